@@ -1,0 +1,65 @@
+// Programs run to their end, and the operator's tool bound to one naming service.
+#include <proc_testing/ProcTesting.h>
+
+#include <sstream>
+#include <thread>
+
+namespace proc_testing {
+namespace {
+
+// Between two "rtctl state" attempts while waiting for a component.
+constexpr std::chrono::milliseconds STATE_RETRY{20};
+
+}  // namespace
+
+std::string RunResult::describe() const {
+  std::ostringstream text;
+  text << (timedOut ? "timed out, " : "") << status.describe() << "\n--- stdout ---\n"
+       << out << "--- stderr ---\n"
+       << err << "---";
+  return text.str();
+}
+
+RunResult run(std::vector<std::string> argv, Timeout timeout, Process::Options options) {
+  Process process(std::move(argv), std::move(options));
+  RunResult result;
+  if (auto status = process.wait(timeout)) {
+    result.status = *status;
+  } else {
+    result.timedOut = true;
+    result.status = process.stop(SIGKILL);
+  }
+  result.out = process.out();
+  result.err = process.err();
+  return result;
+}
+
+Rtctl::Rtctl(std::string program, std::string nameserver)
+    : program_(std::move(program)), nameserver_(std::move(nameserver)) {}
+
+std::vector<std::string> Rtctl::argv(const std::vector<std::string>& args) const {
+  std::vector<std::string> result{program_, "-n", nameserver_};
+  result.insert(result.end(), args.begin(), args.end());
+  return result;
+}
+
+RunResult Rtctl::operator()(const std::vector<std::string>& args, Timeout timeout) const {
+  return run(argv(args), timeout);
+}
+
+std::unique_ptr<Process> Rtctl::start(const std::vector<std::string>& args) const {
+  return std::make_unique<Process>(argv(args));
+}
+
+bool Rtctl::waitForState(const std::string& component, const std::string& state,
+                         Timeout timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const RunResult r = (*this)({"state", component}, timeout);
+    if (r.status.success() && r.out == state + "\n") return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(STATE_RETRY);
+  }
+}
+
+}  // namespace proc_testing
