@@ -1,0 +1,32 @@
+// The Direction component's profile and the init function that registers its factory.
+#include <coil/Properties.h>
+
+#include "Direction.h"
+
+// clang-format off
+static const char* moduleSpec[] = {
+    "implementation_id", "Direction",
+    "type_name",         "Direction",
+    "description",       "ModuleDescription",
+    "version",           "1.0.0",
+    "vendor",            "tevrin",
+    "category",          "Category",
+    "activity_type",     "PERIODIC",
+    "kind",              "DataFlowComponent",
+    "max_instance",      "1",
+    "language",          "C++",
+    "lang_type",         "compile",
+    ""};
+// clang-format on
+
+// Read the table up to its empty string, however long it is.
+const long READ_TO_END = 2147483647;
+
+extern "C" {
+
+void DirectionInit(RTC::Manager* manager) {
+  coil::Properties profile(moduleSpec, READ_TO_END);
+  manager->registerFactory(profile, RTC::Create<Direction>, RTC::Delete<Direction>);
+}
+
+}
