@@ -1,0 +1,59 @@
+// Samples on the wire: a CDR encapsulation of the data type (byte-order octet, then the struct).
+// Used by the ports and by tools that inject or print samples.
+#ifndef RTM_CDRCODEC_H
+#define RTM_CDRCODEC_H
+
+#include <omniORB4/CORBA.h>
+
+#include <string>
+
+namespace RTC {
+namespace cdr {
+
+// Repository id of a data type, e.g. "IDL:RTC/TimedDouble:1.0".
+template <class T>
+const std::string& dataTypeName() {
+  static const std::string name = [] {
+    CORBA::Any any;
+    any <<= T();
+    CORBA::TypeCode_var type = any.type();
+    return std::string(type->id());
+  }();
+  return name;
+}
+
+// Encodes into stream, reusing its buffer: stream.bufPtr() / stream.bufSize() hold the sample.
+template <class T>
+void encode(const T& value, cdrMemoryStream& stream) {
+  stream.rewindPtrs();
+  stream.marshalOctet(omni::myByteOrder);
+  value >>= stream;
+}
+
+// Decodes one whole sample; on failure returns false, leaves out unspecified and says why in error.
+template <class T>
+bool decode(const unsigned char* data, unsigned long size, T& out, std::string& error) {
+  if (size == 0) {
+    error = "empty sample";
+    return false;
+  }
+  try {
+    cdrEncapsulationStream stream(data, static_cast<CORBA::ULong>(size), true);
+    out <<= stream;
+    if (stream.checkInputOverrun(1, 1)) {
+      error = "trailing bytes after the sample";
+      return false;
+    }
+    return true;
+  } catch (const CORBA::SystemException& e) {
+    error = std::string("does not decode (") + e._name() + ")";
+  } catch (...) {
+    error = "does not decode";
+  }
+  return false;
+}
+
+}  // namespace cdr
+}  // namespace RTC
+
+#endif

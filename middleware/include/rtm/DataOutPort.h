@@ -1,0 +1,48 @@
+// RTC::OutPort<T>: a data out-port sending each written sample to every connection.
+#ifndef RTM_DATAOUTPORT_H
+#define RTM_DATAOUTPORT_H
+
+#include <rtm/CdrCodec.h>
+#include <rtm/PortBase.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace RTC {
+
+template <class DataType>
+class OutPort : public OutPortBase {
+ public:
+  OutPort(const char* name, DataType& value)
+      : OutPortBase(name, cdr::dataTypeName<DataType>()), value_(value) {}
+
+  // Sends the bound value.
+  bool write() { return write(value_); }
+
+  // Sends value synchronously to every connection; a connection that does not answer within its
+  // call time-out is reported and dropped. True when every connection took the sample.
+  virtual bool write(DataType& value) {
+    if (!hasConnections()) return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    cdr::encode(value, stream_);
+    return deliver(static_cast<const unsigned char*>(stream_.bufPtr()), stream_.bufSize());
+  }
+
+ private:
+  DataType& value_;
+  std::mutex mutex_;  // guards stream_
+  cdrMemoryStream stream_;
+};
+
+}  // namespace RTC
+
+// Stamps data.tm with the system clock (nsec at microsecond resolution).
+template <class DataType>
+void setTimestamp(DataType& data) {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto usec = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count();
+  data.tm.sec = static_cast<CORBA::ULong>(usec / 1000000);
+  data.tm.nsec = static_cast<CORBA::ULong>((usec % 1000000) * 1000);
+}
+
+#endif

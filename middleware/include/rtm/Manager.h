@@ -1,0 +1,57 @@
+// RTC::Manager: the process's component manager (configuration, ORB, factories, components, shutdown).
+#ifndef RTM_MANAGER_H
+#define RTM_MANAGER_H
+
+#include <coil/Properties.h>
+#include <rtm/Factory.h>
+#include <rtm/RTC.h>
+
+#include <memory>
+
+namespace RTC {
+
+class ManagerImpl;  // middleware internal
+
+class Manager {
+ public:
+  typedef void (*ModuleInitProc)(Manager* manager);
+
+  // Returns the process's manager, set up on first call from ./rtc.conf (when present), -f FILE
+  // (instead of ./rtc.conf) and -o "key: value" overrides (repeatable, applied last).
+  static Manager* init(int argc, char** argv);
+  // The process's manager; null before init().
+  static Manager* instance();
+
+  void setModuleInitProc(ModuleInitProc proc);
+  // Starts the ORB and runs the module-init procedure.
+  bool activateManager();
+  // Blocks until shutdown (SIGINT, SIGTERM or a remote exit request) when no_block is false; with
+  // no_block the same wait runs on a thread of its own.
+  void runManager(bool no_block = false);
+  // Asks for the orderly shutdown; returns at once.
+  void terminate();
+
+  bool registerFactory(coil::Properties& profile, RtcNewFunc new_func, RtcDeleteFunc delete_func);
+  // Creates, names and initialises one instance of the type; null (with one line on standard
+  // error) for an unknown type, beyond the profile's max_instance or when onInitialize fails.
+  RTObject_impl* createComponent(const char* comp_args);
+
+  // The manager's configuration.
+  coil::Properties& getConfig();
+
+  ~Manager();
+  Manager(const Manager&) = delete;
+  Manager& operator=(const Manager&) = delete;
+
+  ManagerImpl& impl() const { return *impl_; }
+
+ private:
+  friend class ManagerImpl;
+  explicit Manager(std::unique_ptr<ManagerImpl> impl);
+
+  std::unique_ptr<ManagerImpl> impl_;
+};
+
+}  // namespace RTC
+
+#endif
