@@ -1,0 +1,46 @@
+// rtctl's own in-port for print: shows each sample it is given as one line on standard output.
+#pragma once
+
+#include <rtm/idl/RTCRemoteSkel.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SampleCodec.h"
+
+namespace rtctl {
+
+class PrintPort : public POA_RTCRemote::InPort {
+ public:
+  // doneFd: an eventfd written once `count` samples have been printed.
+  PrintPort(std::string owner, const SampleCodec& codec, bool stamp, std::optional<long> count,
+            int doneFd);
+
+  char* name() override;
+  char* owner() override;
+  RTCRemote::PortDirection direction() override;
+  char* data_type() override;
+  RTCRemote::ConnectionList* connections() override;
+  void disconnect(RTCRemote::Port_ptr peer) override;
+
+  void put(const RTCRemote::Bytes& sample) override;
+  void attach(const RTCRemote::ConnectionProfile& connection) override;
+  void detach(const char* connection_id) override;
+
+  // "SEC.NSEC " with nine digits of nanoseconds.
+  static std::string stampText(const RTC::Time& tm);
+
+ private:
+  const std::string owner_;
+  const SampleCodec& codec_;
+  const bool stamp_;
+  const std::optional<long> count_;
+  const int doneFd_;
+  std::mutex mutex_;  // guards what follows; put() may come on several ORB threads
+  long printed_ = 0;
+  std::vector<RTCRemote::ConnectionProfile> connections_;
+};
+
+}  // namespace rtctl
