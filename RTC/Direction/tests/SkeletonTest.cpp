@@ -1,0 +1,43 @@
+// The program skeleton of Azimorex: the command line reaches the manager, and a factory that yields
+// no instance ends the program abnormally before the manager runs.
+#include <gtest/gtest.h>
+#include <proc_testing/ProcTesting.h>
+
+#include <csignal>
+#include <string>
+
+namespace {
+
+TEST(AzimorexSkeleton, CommandLineOverridesReachTheManager) {
+  proc_testing::NamingService ns;
+  proc_testing::TempDir dir;
+  proc_testing::Process azimorex(
+      {AZIMOREX_PATH, "-o", ns.managerOption(), "-o", "naming.formats: skeleton.host_cxt/%n.rtc"},
+      {{}, dir.path()});
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
+  ASSERT_TRUE(rtctl.waitForState("Direction0", "Inactive")) << azimorex.describe();
+  const proc_testing::RunResult ls = rtctl({"ls"});
+  ASSERT_TRUE(ls.status.success()) << ls.describe();
+  EXPECT_NE(ls.out.find("skeleton.host_cxt/Direction0.rtc\n"), std::string::npos) << ls.out;
+  EXPECT_EQ(ls.out.find("Direction1"), std::string::npos) << "exactly one instance: " << ls.out;
+
+  EXPECT_TRUE(azimorex.stop(SIGTERM).success()) << azimorex.describe();
+  EXPECT_EQ(azimorex.out(), "") << "the program itself prints nothing on success";
+}
+
+TEST(AzimorexSkeleton, FactoryWithoutInstanceAbortsBeforeTheManagerRuns) {
+  proc_testing::NamingService ns;
+  proc_testing::TempDir dir;
+  const proc_testing::RunResult r =
+      proc_testing::run({AZIMOREX_NO_INSTANCE_PATH, "-o", ns.managerOption()},
+                        proc_testing::DEFAULT_TIMEOUT, {{}, dir.path()});
+  EXPECT_FALSE(r.timedOut) << "the manager must not run: " << r.describe();
+  EXPECT_FALSE(r.status.exited) << r.describe();
+  EXPECT_EQ(r.status.signal, SIGABRT) << r.describe();
+  EXPECT_EQ(r.out, "");
+  const std::string message = "Component create failed.\n";
+  ASSERT_GE(r.err.size(), message.size()) << r.describe();
+  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.describe();
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Pendarix as delivered, on its shipped rtc.conf against a private naming service: samples go in
+// through "rtctl inject" on the three in-ports, the command comes out through "rtctl print".
+#include <gtest/gtest.h>
+#include <proc_testing/ProcTesting.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using proc_testing::Process;
+
+// Waits until print shows `line` as a whole line after offset `from` of its output, then moves
+// `from` past it.
+bool waitForLine(Process& print, const std::string& line, std::size_t& from) {
+  const std::string whole = "\n" + line + "\n";
+  const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
+  do {
+    const std::size_t found = ("\n" + print.out()).find(whole, from);
+    if (found != std::string::npos) {
+      from = found + whole.size() - 1;
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+TEST(Pendarix, StopOverJoystickOverDirection) {
+  proc_testing::NamingService ns;
+  Process pendarix({PENDARIX_PATH, "-o", ns.managerOption()}, {{}, MOTION_SOURCE_DIR});
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
+  ASSERT_TRUE(rtctl.waitForState("Motion0", "Inactive")) << pendarix.describe();
+  ASSERT_TRUE(rtctl({"activate", "Motion0"}).status.success());
+  std::unique_ptr<Process> print = rtctl.start({"print", "Motion0:Move"});
+  std::size_t from = 0;
+  ASSERT_TRUE(waitForLine(*print, "0 0 0", from)) << print->describe();
+
+  // Samples and commands are "vx vy va".
+  const struct {
+    const char* port;
+    const char* sample;
+    const char* command;
+  } steps[] = {
+      {"Direction", "-1", "0.08 0 0"},
+      {"Joystick", "0.2 0.03 -0.4", "0.05 0.0075 -0.1"},
+      {"LRF", "0 0 0.011", "0 0 0"},
+      {"Direction", "2", "0 0 0"},
+      {"LRF", "0.01 -0.01 0.01", "0.05 0.0075 -0.1"},
+      {"Joystick", "0.05 -0.05 0.05", "0 0 0"},
+      {"Direction", "1", "0.08 0 0"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.port) + " " + step.sample);
+    const proc_testing::RunResult r =
+        rtctl({"inject", std::string("Motion0:") + step.port, "--", step.sample});
+    ASSERT_TRUE(r.status.success()) << r.describe();
+    ASSERT_TRUE(waitForLine(*print, step.command, from)) << print->describe();
+  }
+
+  EXPECT_TRUE(pendarix.stop(SIGTERM).success()) << pendarix.describe();
+  EXPECT_EQ(pendarix.out(), "");
+  EXPECT_EQ(pendarix.err(), "");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Trevolo as delivered, driven through "rtctl inject" and "rtctl print" against a private naming
+// service: the program TrevoloComp on its shipped rtc.conf, and the module Trevolo loaded by rtcd.
+#include <gtest/gtest.h>
+#include <proc_testing/ProcTesting.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using proc_testing::Process;
+
+struct Launch {
+  const char* what;
+  std::vector<std::string> argv;  // the naming service option follows
+  std::string cwd;
+};
+
+std::vector<Launch> launches() {
+  std::vector<Launch> list{{"TrevoloComp", {TREVOLOCOMP_PATH}, TREVOLO_SOURCE_DIR}};
+#ifdef RTCD_PATH
+  list.push_back({"rtcd with the Trevolo module", {RTCD_PATH, "-f", TREVOLO_RTCD_CONF}, ""});
+#endif
+  return list;
+}
+
+class TrevoloProcess : public testing::TestWithParam<Launch> {};
+
+// Waits until print shows `line` as a whole line after offset `from` of its output, then moves
+// `from` past it.
+bool waitForLine(Process& print, const std::string& line, std::size_t& from) {
+  const std::string whole = "\n" + line + "\n";
+  const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
+  do {
+    const std::size_t found = ("\n" + print.out()).find(whole, from);
+    if (found != std::string::npos) {
+      from = found + whole.size() - 1;
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+TEST_P(TrevoloProcess, CodesSetTheCommandWrittenInEveryCycle) {
+  proc_testing::NamingService ns;
+  std::vector<std::string> argv = GetParam().argv;
+  argv.insert(argv.end(), {"-o", ns.managerOption()});
+  Process trevolo(argv, {{}, GetParam().cwd});
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
+  ASSERT_TRUE(rtctl.waitForState("Trevolo0", "Inactive")) << trevolo.describe();
+
+  const proc_testing::RunResult cat = rtctl({"cat", "Trevolo0"});
+  EXPECT_NE(cat.out.find("  kinect: 0\n"), std::string::npos) << cat.describe();
+
+  ASSERT_TRUE(rtctl({"activate", "Trevolo0"}).status.success());
+  std::unique_ptr<Process> print = rtctl.start({"print", "Trevolo0:refVel"});
+  std::size_t from = 0;
+  ASSERT_TRUE(waitForLine(*print, "0 0 0", from)) << print->describe();
+
+  const struct {
+    const char* code;
+    const char* command;
+  } steps[] = {{"-1", "0.08 0.08 0.08"}, {"2", "0 0 0"},          {"0", "0.08 0.08 0.08"},
+               {"0.5", "0 0 0"},         {"1", "0.08 0.08 0.08"}, {"nan", "0 0 0"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.code);
+    ASSERT_TRUE(rtctl({"inject", "Trevolo0:Direction", step.code}).status.success());
+    ASSERT_TRUE(waitForLine(*print, step.command, from)) << print->describe();
+  }
+
+  EXPECT_TRUE(trevolo.stop(SIGTERM).success()) << trevolo.describe();
+  EXPECT_EQ(trevolo.out(), "");
+  EXPECT_EQ(trevolo.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, TrevoloProcess, testing::ValuesIn(launches()),
+                         [](const testing::TestParamInfo<Launch>& info) {
+                           return info.index == 0 ? std::string("TrevoloComp")
+                                                  : std::string("RtcdModule");
+                         });
+
+}  // namespace
