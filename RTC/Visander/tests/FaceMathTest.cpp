@@ -97,7 +97,7 @@ TEST(Quaternion2DegreeTest, SingleAxisRotations) {
     double theta;  // [deg]
     int axis;      // 0 x (pitch), 1 y (yaw), 2 z (roll)
   };
-  const Case cases[] = {{0.0, 0},  {30.0, 0},  {-45.0, 0}, {170.0, 0}, {20.0, 1},
+  const Case cases[] = {{0.0, 0},   {30.0, 0}, {-45.0, 0}, {170.0, 0}, {20.0, 1},
                         {-60.0, 1}, {80.0, 1}, {15.0, 2},  {-120.0, 2}};
   for (const Case& c : cases) {
     const double half = c.theta / 180.0 * PI / 2.0;
