@@ -8,3 +8,28 @@ rtc_component_standard(kestro_kinematics)
 add_executable(kestro_kinematics_test tests/kinematics_test.cpp)
 target_link_libraries(kestro_kinematics_test PRIVATE kestro_kinematics GTest::gtest_main)
 add_test(NAME kestro.kinematics COMMAND kestro_kinematics_test)
+
+if(NOT (TARGET rtm AND TARGET kestro_link))
+  return()
+endif()
+
+# The component's class and init function, built into both deliverables.
+add_library(kestro_component OBJECT src/KestroRTC.cpp)
+target_link_libraries(kestro_component PUBLIC rtm kestro_link kestro_kinematics)
+rtc_component_standard(kestro_component)
+
+# Both deliverables export KestroRTCInit and nothing else.
+set(kestrortc_exports ${CMAKE_CURRENT_BINARY_DIR}/kestrortc.map)
+file(WRITE ${kestrortc_exports} "{ global: KestroRTCInit; local: *; };\n")
+
+add_executable(kestrortccomp src/kestrortccomp.cpp)
+target_link_libraries(kestrortccomp PRIVATE kestro_component)
+target_link_options(kestrortccomp PRIVATE -Wl,--export-dynamic-symbol=KestroRTCInit)
+rtc_component_standard(kestrortccomp)
+
+add_library(kestrortc SHARED)
+target_link_libraries(kestrortc PRIVATE kestro_component)
+target_link_options(kestrortc PRIVATE -Wl,--version-script=${kestrortc_exports})
+set_target_properties(kestrortc PROPERTIES LINK_DEPENDS ${kestrortc_exports})
+rtc_loadable_module(kestrortc)
+rtc_component_standard(kestrortc)

@@ -8,14 +8,16 @@
 #include <cmath>
 #include <limits>
 
+#include "BaseFrameCodec.h"
+
 namespace {
 
 const double WHEEL_RADIUS = 0.062;
 const double AXLE_TRACK = 0.400;
 const double ENCODER_RESOLUTION = 800;
 const double GEAR_RATIO = 15;
-const int MIN = -100;
-const int MAX = 100;
+const int MIN = Kestro::ROT_VEL_CMD_MIN;
+const int MAX = Kestro::ROT_VEL_CMD_MAX;
 const double INF = std::numeric_limits<double>::infinity();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 // Headings accumulated over thousands of sine/cosine steps.
