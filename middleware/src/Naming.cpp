@@ -1,0 +1,167 @@
+#include "Naming.h"
+
+#include "Report.h"
+
+#include <omniORB4/omniORB.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace RTC {
+namespace {
+
+constexpr CORBA::ULong kNamingCallTimeoutMs = 3000;  // an unreachable host must not hang start-up
+constexpr const char* kDefaultNamingPort = "2809";
+
+std::string trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  for (;;) {
+    const auto end = text.find(separator, start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::string hostName() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "localhost";
+  return name;
+}
+
+std::string substitute(const std::string& pattern, const coil::Properties& profile) {
+  std::string out;
+  for (std::string::size_type i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%' || i + 1 == pattern.size()) {
+      out += pattern[i];
+      continue;
+    }
+    switch (pattern[++i]) {
+      case 'h': out += hostName(); break;
+      case 'n': out += profile.getProperty("instance_name"); break;
+      case 't': out += profile.getProperty("type_name"); break;
+      case 'c': out += profile.getProperty("category"); break;
+      case '%': out += '%'; break;
+      default: out += '%'; out += pattern[i]; break;
+    }
+  }
+  return out;
+}
+
+bool isUnreachable(const CORBA::SystemException& e) {
+  return CORBA::TRANSIENT::_downcast(&e) != nullptr ||
+         CORBA::COMM_FAILURE::_downcast(&e) != nullptr ||
+         CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr ||
+         CORBA::TIMEOUT::_downcast(&e) != nullptr;
+}
+
+}  // namespace
+
+std::vector<CosNaming::Name> namingPaths(const std::string& formats,
+                                         const coil::Properties& profile) {
+  std::vector<CosNaming::Name> names;
+  for (const std::string& raw : split(formats, ',')) {
+    const std::string format = trim(raw);
+    if (format.empty()) continue;
+    const std::vector<std::string> parts = split(format, '/');
+    CosNaming::Name name;
+    name.length(static_cast<CORBA::ULong>(parts.size()));
+    for (CORBA::ULong i = 0; i < name.length(); ++i) {
+      const auto dot = parts[i].rfind('.');
+      const std::string id = dot == std::string::npos ? parts[i] : parts[i].substr(0, dot);
+      const std::string kind = dot == std::string::npos ? std::string() : parts[i].substr(dot + 1);
+      name[i].id = substitute(id, profile).c_str();
+      name[i].kind = substitute(kind, profile).c_str();
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::string namingPathText(const CosNaming::Name& name) {
+  std::string text;
+  for (CORBA::ULong i = 0; i < name.length(); ++i) {
+    if (i > 0) text += '/';
+    text += name[i].id.in();
+    if (name[i].kind.in()[0] != '\0') text += std::string(".") + name[i].kind.in();
+  }
+  return text;
+}
+
+NamingClient::NamingClient(CORBA::ORB_ptr orb, const std::string& servers)
+    : orb_(CORBA::ORB::_duplicate(orb)) {
+  for (const std::string& raw : split(servers, ',')) {
+    std::string address = trim(raw);
+    if (address.empty()) continue;
+    if (address.find(':') == std::string::npos) address += std::string(":") + kDefaultNamingPort;
+    Server server;
+    server.address = address;
+    servers_.push_back(server);
+  }
+}
+
+bool NamingClient::reach(Server& server) {
+  if (!CORBA::is_nil(server.root)) return true;
+  try {
+    CORBA::Object_var object =
+        orb_->string_to_object(("corbaloc:iiop:" + server.address + "/NameService").c_str());
+    omniORB::setClientCallTimeout(object, kNamingCallTimeoutMs);
+    server.root = CosNaming::NamingContext::_narrow(object);
+    if (!CORBA::is_nil(server.root)) return true;
+    if (!server.reported) report("naming service at " + server.address + " is not a naming context");
+  } catch (...) {
+    if (!server.reported)
+      report("naming service at " + server.address + " not reachable (" +
+             describeCurrentException() + "); components are not registered there");
+  }
+  server.reported = true;
+  return false;
+}
+
+void NamingClient::bind(const CosNaming::Name& name, CORBA::Object_ptr object) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Server& server : servers_) {
+    if (!reach(server)) continue;
+    try {
+      CosNaming::Name path;
+      for (CORBA::ULong depth = 1; depth < name.length(); ++depth) {
+        path.length(depth);
+        path[depth - 1] = name[depth - 1];
+        try {
+          CosNaming::NamingContext_var created = server.root->bind_new_context(path);
+        } catch (const CosNaming::NamingContext::AlreadyBound&) {
+          // the context is there already
+        }
+      }
+      server.root->rebind(name, object);
+    } catch (const CORBA::SystemException& e) {
+      if (isUnreachable(e)) server.root = CosNaming::NamingContext::_nil();
+      report("cannot register " + namingPathText(name) + " at " + server.address + " (" +
+             describeCurrentException() + ")");
+    } catch (...) {
+      report("cannot register " + namingPathText(name) + " at " + server.address + " (" +
+             describeCurrentException() + ")");
+    }
+  }
+}
+
+void NamingClient::unbind(const CosNaming::Name& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Server& server : servers_) {
+    if (CORBA::is_nil(server.root)) continue;
+    try {
+      server.root->unbind(name);
+    } catch (...) {
+      // gone already or the service went away: nothing left to remove
+    }
+  }
+}
+
+}  // namespace RTC

@@ -1,0 +1,133 @@
+#include "PortCore.h"
+
+#include "Report.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+namespace RTC {
+
+PortBase::PortBase(const char* name, const std::string& data_type, bool is_in_port)
+    : name_(name != nullptr ? name : ""),
+      dataType_(data_type),
+      core_(new PortCore(*this, is_in_port)) {}
+
+PortBase::~PortBase() = default;
+
+const char* PortBase::getName() const { return name_.c_str(); }
+
+const std::string& PortBase::dataTypeName() const { return dataType_; }
+
+bool OutPortBase::hasConnections() const { return core().hasConnections(); }
+
+bool OutPortBase::deliver(const unsigned char* data, unsigned long size) {
+  return core().deliver(data, size);
+}
+
+PortCore::~PortCore() {
+  for (Connection& c : connections_)
+    if (c.sink) c.sink->detachPeer(std::string(c.profile.id));
+}
+
+void PortCore::setOwner(const std::string& instance_name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  owner_ = instance_name;
+}
+
+std::string PortCore::owner() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return owner_;
+}
+
+std::string PortCore::fullName() const { return owner() + "." + port_.getName(); }
+
+void PortCore::addConnection(const RTCRemote::ConnectionProfile& profile,
+                             std::unique_ptr<Sink> sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  connections_.push_back(Connection{profile, std::move(sink), false});
+  connectionCount_ = connections_.size();
+}
+
+std::vector<std::pair<std::string, std::unique_ptr<Sink>>> PortCore::removeConnectionsTo(
+    RTCRemote::Port_ptr peer) {
+  std::vector<std::pair<std::string, std::unique_ptr<Sink>>> removed;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if (it->sink && it->sink->leadsTo(peer)) {
+      removed.emplace_back(std::string(it->profile.id), std::move(it->sink));
+      it = connections_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  connectionCount_ = connections_.size();
+  return removed;
+}
+
+bool PortCore::deliver(const unsigned char* data, unsigned long size) {
+  bool all_taken = true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    std::string why;
+    const Sink::Result result = it->sink->push(data, size, why);
+    if (result == Sink::Result::Lost) {
+      report(owner_ + "." + port_.getName() + ": connection " + std::string(it->profile.id) +
+             " to " + std::string(it->profile.in_port) + " lost (" + why + "), dropped");
+      it = connections_.erase(it);
+      connectionCount_ = connections_.size();
+      all_taken = false;
+      continue;
+    }
+    if (result == Sink::Result::Refused) {
+      all_taken = false;
+      if (!it->refusalReported)
+        report(owner_ + "." + port_.getName() + ": " + std::string(it->profile.in_port) +
+               " refused a sample (" + why + ")");
+      it->refusalReported = true;
+    }
+    ++it;
+  }
+  return all_taken;
+}
+
+void PortCore::attach(const RTCRemote::ConnectionProfile& profile) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  connections_.push_back(Connection{profile, nullptr, false});
+}
+
+void PortCore::detach(const std::string& connection_id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+    if (connection_id == it->profile.id.in()) {
+      connections_.erase(it);
+      return;
+    }
+  }
+}
+
+RTCRemote::ConnectionList PortCore::connections() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  RTCRemote::ConnectionList list;
+  list.length(static_cast<CORBA::ULong>(connections_.size()));
+  for (CORBA::ULong i = 0; i < list.length(); ++i) list[i] = connections_[i].profile;
+  return list;
+}
+
+void PortCore::setRemote(RTCRemote::Port_ptr object, std::shared_ptr<ServantGate> gate) {
+  object_ = RTCRemote::Port::_duplicate(object);
+  gate_ = std::move(gate);
+}
+
+std::string newConnectionId() {
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+  char id[64];
+  std::snprintf(id, sizeof id, "%x-%llx-%u", static_cast<unsigned>(getpid()),
+                static_cast<unsigned long long>(now), counter++);
+  return id;
+}
+
+}  // namespace RTC
