@@ -5,7 +5,7 @@
 
 #include <Kinect.h>
 
-enum FacePointType {
+enum FacePointType : int {
   FacePointType_None = -1,
   FacePointType_EyeLeft = 0,
   FacePointType_EyeRight = 1,
@@ -15,7 +15,7 @@ enum FacePointType {
   FacePointType_Count = 5,
 };
 
-enum FaceProperty {
+enum FaceProperty : int {
   FaceProperty_Happy = 0,
   FaceProperty_Engaged = 1,
   FaceProperty_WearingGlasses = 2,
@@ -28,7 +28,7 @@ enum FaceProperty {
 };
 
 // Bits of the features a face source is asked to compute.
-enum FaceFrameFeatures {
+enum FaceFrameFeatures : int {
   FaceFrameFeatures_None = 0x00000000,
   FaceFrameFeatures_BoundingBoxInInfraredSpace = 0x00000001,
   FaceFrameFeatures_PointsInInfraredSpace = 0x00000002,

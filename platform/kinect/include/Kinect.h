@@ -94,11 +94,18 @@ struct IUnknown {
 };
 
 // ---- Values ----
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
 #ifndef BODY_COUNT
 #define BODY_COUNT 6
 #endif
 
-enum ColorImageFormat {
+enum ColorImageFormat : int {
   ColorImageFormat_None = 0,
   ColorImageFormat_Rgba = 1,
   ColorImageFormat_Yuv = 2,
@@ -107,7 +114,8 @@ enum ColorImageFormat {
   ColorImageFormat_Yuy2 = 5,
 };
 
-enum DetectionResult {
+// 32-bit, as on Windows; values past Yes can come from a face result and are not undefined.
+enum DetectionResult : int {
   DetectionResult_Unknown = 0,
   DetectionResult_No = 1,
   DetectionResult_Maybe = 2,

@@ -3,6 +3,7 @@
 #define KINECT_SIM_ATLBASE_H
 
 #include <cassert>
+#include <memory>
 
 template <class T>
 class CComPtr {
@@ -27,7 +28,7 @@ class CComPtr {
   }
   T* operator=(const CComPtr& other) noexcept { return *this = other.p; }
   T* operator=(CComPtr&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {
       T* old = p;
       p = other.p;
       other.p = nullptr;

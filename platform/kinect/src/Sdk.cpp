@@ -1,35 +1,33 @@
-// Entry points of the SDK (placeholder until the simulator lands).
+// The SDK's free functions: the default sensor and face frame sources.
 #include <Kinect.Face.h>
 #include <Kinect.h>
 
-#include <KinectSim/Testing.h>
+#include "FaceObjects.h"
 
-#include <stdexcept>
+using namespace KinectSim;
 
-HRESULT GetDefaultKinectSensor(IKinectSensor** sensor) {
-  if (sensor == nullptr) return E_POINTER;
-  *sensor = nullptr;
-  return S_OK;
+HRESULT GetDefaultKinectSensor(IKinectSensor** defaultKinectSensor) {
+  if (defaultKinectSensor != nullptr) *defaultKinectSensor = nullptr;
+  return perform(Op::GetDefaultKinectSensor, [&] {
+    if (defaultKinectSensor == nullptr) return E_POINTER;
+    Simulator& sim = Simulator::instance();
+    std::shared_ptr<Session> session = sim.session();
+    if (!session->loadError.empty()) return E_FAIL;
+    if (!session->scene->sensor) return S_OK;
+    if (sim.defaultSensor == nullptr) sim.defaultSensor = new SimSensor(session);
+    return handOut<IKinectSensor>(sim.defaultSensor, defaultKinectSensor);
+  });
 }
 
-HRESULT CreateFaceFrameSource(IKinectSensor*, const UINT64, const DWORD, IFaceFrameSource** source) {
-  if (source == nullptr) return E_POINTER;
-  *source = nullptr;
-  return E_NOTIMPL;
+HRESULT CreateFaceFrameSource(IKinectSensor* sensor, const UINT64 initialTrackingId,
+                              const DWORD /*initialFaceFrameFeatures: every feature is simulated*/,
+                              IFaceFrameSource** faceFrameSource) {
+  if (faceFrameSource != nullptr) *faceFrameSource = nullptr;
+  return perform(Op::CreateFaceFrameSource, [&] {
+    if (faceFrameSource == nullptr) return E_POINTER;
+    SimSensor* simSensor = dynamic_cast<SimSensor*>(sensor);
+    if (simSensor == nullptr) return E_INVALIDARG;
+    return handOut<IFaceFrameSource>(new SimFaceSource(simSensor, initialTrackingId),
+                                     faceFrameSource);
+  });
 }
-
-namespace KinectSim {
-namespace {
-[[noreturn]] void notYet() { throw std::logic_error("kinect_sim: simulator not built yet"); }
-}  // namespace
-void loadScene(const std::string&, Timing) { notYet(); }
-void loadSceneFile(const std::string&, Timing) { notYet(); }
-void reset() {}
-long long step() { notYet(); }
-long long currentFrame() { return -1; }
-void injectFailure(const std::string&, HRESULT, long long, int) { notYet(); }
-void clearFailures() {}
-std::size_t liveObjects(const std::string&) { return 0; }
-std::size_t liveObjects() { return 0; }
-std::size_t callCount(const std::string&) { return 0; }
-}  // namespace KinectSim
