@@ -2,12 +2,13 @@
 #include <proc_testing/ProcTesting.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace proc_testing {
 namespace {
 
-// Between two "rtctl state" attempts while waiting for a component.
+// Between two rtctl attempts while waiting for a component or a connection.
 constexpr std::chrono::milliseconds STATE_RETRY{20};
 
 }  // namespace
@@ -49,6 +50,27 @@ RunResult Rtctl::operator()(const std::vector<std::string>& args, Timeout timeou
 
 std::unique_ptr<Process> Rtctl::start(const std::vector<std::string>& args) const {
   return std::make_unique<Process>(argv(args));
+}
+
+std::unique_ptr<Process> Rtctl::startPrint(const std::string& componentPort,
+                                           const std::vector<std::string>& options,
+                                           Timeout timeout) const {
+  std::vector<std::string> args{"print", componentPort};
+  args.insert(args.end(), options.begin(), options.end());
+  auto print = start(args);
+  // rtctl's own port appears in the connections of "rtctl cat" as "rtctl<pid>.print".
+  const std::string connection = "rtctl" + std::to_string(print->pid()) + ".print";
+  const std::string component = componentPort.substr(0, componentPort.rfind(':'));
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const RunResult cat = (*this)({"cat", component}, timeout);
+    if (cat.out.find(connection) != std::string::npos) return print;
+    if (!print->running() || std::chrono::steady_clock::now() >= deadline) {
+      throw std::runtime_error("rtctl print " + componentPort + " did not connect:\n" +
+                               print->describe() + "\nlast rtctl cat:\n" + cat.describe());
+    }
+    std::this_thread::sleep_for(STATE_RETRY);
+  }
 }
 
 bool Rtctl::waitForState(const std::string& component, const std::string& state,

@@ -166,6 +166,12 @@ class Rtctl {
                        Timeout timeout = DEFAULT_TIMEOUT) const;
   // The same, left running (for print).
   std::unique_ptr<Process> start(const std::vector<std::string>& args) const;
+  // Starts "rtctl print COMP:PORT options..." and returns once its connection shows in
+  // "rtctl cat COMP", so every sample written from then on is printed. Throws std::runtime_error
+  // (with the print's output) when it has not connected by the deadline.
+  std::unique_ptr<Process> startPrint(const std::string& componentPort,
+                                      const std::vector<std::string>& options = {},
+                                      Timeout timeout = DEFAULT_TIMEOUT) const;
   // Repeats "rtctl state COMP" until it prints `state`; covers waiting for registration.
   bool waitForState(const std::string& component, const std::string& state,
                     Timeout timeout = DEFAULT_TIMEOUT) const;
