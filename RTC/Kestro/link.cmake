@@ -6,3 +6,20 @@ add_library(kestro_link STATIC
 rtc_component_standard(kestro_link)
 target_include_directories(kestro_link PUBLIC ${CMAKE_CURRENT_LIST_DIR}/src)
 target_link_libraries(kestro_link PUBLIC win32 Threads::Threads)
+
+include(GoogleTest)
+add_executable(codec_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tests/codec_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/codec_packet_reader_test.cpp)
+target_link_libraries(codec_tests PRIVATE kestro_link GTest::gtest_main)
+gtest_discover_tests(codec_tests)
+
+if(TARGET basesim)
+  add_executable(link_tests
+    ${CMAKE_CURRENT_LIST_DIR}/tests/link_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/link_test_support.cpp)
+  target_link_libraries(link_tests PRIVATE kestro_link GTest::gtest_main)
+  target_compile_definitions(link_tests PRIVATE BASESIM_PATH="$<TARGET_FILE:basesim>")
+  add_dependencies(link_tests basesim)
+  gtest_discover_tests(link_tests PROPERTIES TIMEOUT 60)
+endif()
