@@ -38,9 +38,10 @@ const char* const OP_NAMES[OP_COUNT] = {
 };
 
 const char* const KIND_NAMES[KIND_COUNT] = {
-    "IKinectSensor",     "IColorFrameSource", "IColorFrameReader", "IColorFrame",
-    "IFrameDescription", "IBodyFrameSource",  "IBodyFrameReader",  "IBodyFrame",
-    "IBody",             "IFaceFrameSource",  "IFaceFrameReader",  "IFaceFrame",
+    "IKinectSensor",    "IColorFrameSource", "IColorFrameReader",
+    "IColorFrame",      "IFrameDescription", "IBodyFrameSource",
+    "IBodyFrameReader", "IBodyFrame",        "IBody",
+    "IFaceFrameSource", "IFaceFrameReader",  "IFaceFrame",
     "IFaceFrameResult",
 };
 

@@ -44,7 +44,9 @@ cv::Mat gradient(int width, int height) {
 }  // namespace
 
 Picture::Picture(const Scene& scene)
-    : width_(scene.color.width), height_(scene.color.height), kind_(scene.color.kind),
+    : width_(scene.color.width),
+      height_(scene.color.height),
+      kind_(scene.color.kind),
       path_(scene.color.path) {
   switch (kind_) {
     case PictureKind::Synthetic:

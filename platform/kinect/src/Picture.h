@@ -2,10 +2,9 @@
 #ifndef KINECT_SIM_PICTURE_H
 #define KINECT_SIM_PICTURE_H
 
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
-
-#include <memory>
 
 #include "Scene.h"
 
@@ -31,9 +30,9 @@ class Picture {
   cv::Mat still_;  // BGRA: the background of the synthetic picture, or the image
   cv::VideoCapture video_;
   std::string path_;
-  cv::Mat videoFrame_;       // BGRA at the scene's size
-  long long videoIndex_ = -1;    // index of videoFrame_ in the video
-  long long videoLength_ = 0;    // frames, once the end was met; 0: not known yet
+  cv::Mat videoFrame_;         // BGRA at the scene's size
+  long long videoIndex_ = -1;  // index of videoFrame_ in the video
+  long long videoLength_ = 0;  // frames, once the end was met; 0: not known yet
   bool videoBroken_ = false;
 };
 

@@ -34,8 +34,8 @@ struct Face {
 };
 
 struct Body {
-  int index;            // slot 0 to BODY_COUNT - 1 in the body frame
-  UINT64 trackingId;    // nonzero
+  int index;          // slot 0 to BODY_COUNT - 1 in the body frame
+  UINT64 trackingId;  // nonzero
   std::vector<TimeRange> tracked;
   std::unique_ptr<Face> face;  // null: the face is not seen
 
@@ -67,9 +67,9 @@ struct FaceSnapshot {
 };
 
 struct Scene {
-  bool sensor = true;    // false: there is no sensor at all
-  bool delivers = true;  // false: the sensor never delivers a frame (no scene loaded)
-  double rate = 30.0;    // [frames/s]
+  bool sensor = true;        // false: there is no sensor at all
+  bool delivers = true;      // false: the sensor never delivers a frame (no scene loaded)
+  double rate = 30.0;        // [frames/s]
   long long loopFrames = 0;  // scene time starts over after this many frames; 0: never
   ColorSettings color;
   std::vector<Body> bodies;

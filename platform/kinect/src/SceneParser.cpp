@@ -2,54 +2,60 @@
 // refused, so that a misspelt key is not silently ignored.
 //
 // {
-//   "sensor": true,      false: GetDefaultKinectSensor succeeds and hands out no sensor
-//   "rate": 30,          frames per second, more than 0 and at most 1000
-//   "loop": 12.5,        seconds; scene time starts over after this long (default: never)
+//   "sensor": true,   false: GetDefaultKinectSensor succeeds and hands out no sensor
+//   "rate": 30,       frames per second, more than 0 and at most 1000
+//   "loop": 12.5,     seconds; scene time starts over after this long (default: never)
 //   "color": {
-//     "width": 1920, "height": 1080,   size of every colour frame in pixels (BGRA, 4 bytes a pixel)
-//     "image": "room.png",             one picture for every frame, scaled to the size, or
-//     "video": "walk.avi"              frame n of the video for frame n, from its start again at its end;
-//                                      relative paths are taken from the scene file's directory;
-//                                      neither: a synthetic picture, a grey gradient with a light
-//                                      disc in the box of every face in view
+//     "width": 1920, "height": 1080,  size of every colour frame in pixels (BGRA, 4 bytes a pixel)
+//     "image": "room.png",   one picture for every frame, scaled to the size, or
+//     "video": "walk.avi"    video frame n for sensor frame n, from the start again at its end;
+//                            relative paths are taken from the scene file's directory;
+//                            neither: a synthetic picture, a grey gradient with a light disc in
+//                            the box of every face in view
 //   },
 //   "bodies": [ {
-//     "index": 2,                      body slot 0 to 5 in the body frame (required)
-//     "trackingId": 72057594037929001, unsigned 64-bit, nonzero, one per body (required)
-//     "tracked": [[0, 4.5], [6, null]],  time ranges [start, end) in seconds, null end: for ever;
-//                                      default: tracked all the time. Bodies sharing a slot must not
-//                                      be tracked at the same time.
-//     "face": {                        absent: the body's face frames carry no face result
-//       "rotation": [ {"t": 0}, {"t": 2, "yaw": 30}, {"t": 3, "pitch": -10, "yaw": 30, "roll": 5} ],
-//                                      keyframes: t in seconds (increasing), pitch, yaw, roll in degrees
-//                                      (missing angles are 0); linear in between, the first held before
-//                                      and the last after; |yaw| < 90, |pitch| and |roll| <= 180
-//       "box": [860, 440, 1060, 640],  left, top, right, bottom in colour pixels;
-//                                      default: a square a fifth of the frame height, centred
-//       "points": [[x, y], ...],       five points: left eye, right eye, nose, left and right mouth
-//                                      corner; default: placed inside the box
+//     "index": 2,            body slot 0 to 5 in the body frame (required)
+//     "trackingId": 1001,    unsigned 64-bit, nonzero, one per body (required)
+//     "tracked": [[0, 4.5], [6, null]],
+//                            time ranges [start, end) in seconds, null end: for ever; default:
+//                            tracked all the time; bodies sharing a slot must not be tracked at
+//                            the same time
+//     "face": {              absent: the body's face frames carry no face result
+//       "rotation": [{"t": 0}, {"t": 2, "yaw": 30}, {"t": 3, "pitch": -10, "roll": 5}],
+//                            keyframes: t in seconds (increasing), pitch, yaw, roll in degrees
+//                            (a missing angle is 0); linear in between, the first held before and
+//                            the last after; |yaw| < 90, |pitch| and |roll| <= 180
+//       "box": [860, 440, 1060, 640],
+//                            left, top, right, bottom in colour pixels; default: a square a fifth
+//                            of the frame height, centred
+//       "points": [[x, y], ...],
+//                            five points: left eye, right eye, nose, left and right mouth corner;
+//                            default: placed inside the box
 //       "properties": {"happy": "yes", "engaged": "maybe", "wearingGlasses": "no",
 //                      "leftEyeClosed": ..., "rightEyeClosed": ..., "mouthOpen": ...,
 //                      "mouthMoved": ..., "lookingAway": ...}
-//                                      "unknown", "no", "maybe", "yes" or an integer reported as is;
-//                                      default "no"
+//                            "unknown", "no", "maybe", "yes" or an integer reported as it is;
+//                            default "no"
 //     }
 //   } ],
 //   "failures": [ {"operation": "IBodyFrame::GetAndRefreshBodyData", "result": "E_FAIL",
 //                  "frame": 12, "count": 1} ]
 //       operation: "GetDefaultKinectSensor", "CreateFaceFrameSource" or "<Interface>::<method>";
 //       result: a name (S_OK, S_FALSE, E_PENDING, E_FAIL, E_INVALIDARG, E_POINTER, E_NOTIMPL,
-//       E_NOINTERFACE, E_ABORT, E_UNEXPECTED, E_ACCESSDENIED, E_OUTOFMEMORY), a "0x..." text or an
-//       integer; frame: the newest frame when the call is made (-1: before the first), default any;
-//       count: how many calls fail, default every one.
+//       E_NOINTERFACE, E_ABORT, E_UNEXPECTED, E_ACCESSDENIED, E_OUTOFMEMORY), a "0x..." text or
+//       an integer; frame: the newest frame when the call is made (-1: before the first),
+//       default any; count: how many calls fail, default every one.
 // }
+//
+// Frame n shows the scene at time n / rate seconds (taken modulo the loop). Frames are produced
+// in real time from the moment the scene is loaded, or one per step under stepped timing.
 #include <KinectSim/Testing.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "Operations.h"
 #include "Scene.h"
@@ -120,7 +126,8 @@ ColorSettings parseColor(const json& value, const std::string& baseDir) {
   objectAt(value, where);
   refuseUnknownKeys(value, where, {"width", "height", "image", "video"});
   ColorSettings color;
-  if (value.contains("width")) color.width = static_cast<int>(integerAt(value["width"], "color.width"));
+  if (value.contains("width"))
+    color.width = static_cast<int>(integerAt(value["width"], "color.width"));
   if (value.contains("height")) {
     color.height = static_cast<int>(integerAt(value["height"], "color.height"));
   }
@@ -128,7 +135,8 @@ ColorSettings parseColor(const json& value, const std::string& baseDir) {
   if (color.width < 1 || color.width > maxSide || color.height < 1 || color.height > maxSide) {
     fail(where, "width and height must lie between 1 and 8192");
   }
-  if (value.contains("image") && value.contains("video")) fail(where, "give image or video, not both");
+  if (value.contains("image") && value.contains("video"))
+    fail(where, "give image or video, not both");
   if (value.contains("image")) {
     color.kind = PictureKind::Image;
     color.path = resolve(stringAt(value["image"], "color.image"), baseDir);
@@ -146,8 +154,8 @@ std::vector<TimeRange> parseTracked(const json& value, const std::string& where)
     const json& range = value[i];
     if (!range.is_array() || range.size() != 2) fail(at, "expected [start, end]");
     const double start = numberAt(range[0], at + "[0]");
-    const double end =
-        range[1].is_null() ? std::numeric_limits<double>::infinity() : numberAt(range[1], at + "[1]");
+    const double end = range[1].is_null() ? std::numeric_limits<double>::infinity()
+                                          : numberAt(range[1], at + "[1]");
     if (!(start < end)) fail(at, "start must come before end");
     ranges.push_back(TimeRange{start, end});
   }
@@ -160,8 +168,9 @@ double angleAt(const json& key, const char* name, double limit, bool limitInclud
   const double angle = numberAt(key[name], where + "." + name);
   const bool inside = limitIncluded ? std::fabs(angle) <= limit : std::fabs(angle) < limit;
   if (!inside) {
-    fail(where + "." + name, std::string("must lie within ") + (limitIncluded ? "" : "(excluded) ") +
-                                 "plus or minus " + std::to_string(static_cast<int>(limit)));
+    fail(where + "." + name, std::string("must lie within ") +
+                                 (limitIncluded ? "" : "(excluded) ") + "plus or minus " +
+                                 std::to_string(static_cast<int>(limit)));
   }
   return angle;
 }
@@ -185,11 +194,10 @@ std::vector<RotationKey> parseRotation(const json& value, const std::string& whe
 }
 
 int32_t detectionAt(const json& value, const std::string& where) {
-  static const std::map<std::string, int32_t> names = {
-      {"unknown", DetectionResult_Unknown},
-      {"no", DetectionResult_No},
-      {"maybe", DetectionResult_Maybe},
-      {"yes", DetectionResult_Yes}};
+  static const std::map<std::string, int32_t> names = {{"unknown", DetectionResult_Unknown},
+                                                       {"no", DetectionResult_No},
+                                                       {"maybe", DetectionResult_Maybe},
+                                                       {"yes", DetectionResult_Yes}};
   if (value.is_string()) {
     auto it = names.find(value.get<std::string>());
     if (it == names.end()) fail(where, "expected unknown, no, maybe, yes or an integer");
@@ -223,7 +231,8 @@ std::unique_ptr<Face> parseFace(const json& value, const ColorSettings& color,
   objectAt(value, where);
   refuseUnknownKeys(value, where, {"rotation", "box", "points", "properties"});
   auto face = std::make_unique<Face>();
-  if (value.contains("rotation")) face->rotation = parseRotation(value["rotation"], where + ".rotation");
+  if (value.contains("rotation"))
+    face->rotation = parseRotation(value["rotation"], where + ".rotation");
   face->box = defaultBox(color);
   if (value.contains("box")) {
     const json& box = value["box"];
@@ -241,12 +250,13 @@ std::unique_ptr<Face> parseFace(const json& value, const ColorSettings& color,
   if (value.contains("points")) {
     const json& points = value["points"];
     const std::string at = where + ".points";
-    if (!points.is_array() || points.size() != FacePointType_Count) fail(at, "expected five [x, y]");
+    if (!points.is_array() || points.size() != FacePointType_Count)
+      fail(at, "expected five [x, y]");
     for (int i = 0; i < FacePointType_Count; ++i) {
       const json& p = points[i];
       if (!p.is_array() || p.size() != 2) fail(at, "expected five [x, y]");
-      face->points[i] = PointF{static_cast<float>(numberAt(p[0], at)),
-                               static_cast<float>(numberAt(p[1], at))};
+      face->points[i] =
+          PointF{static_cast<float>(numberAt(p[0], at)), static_cast<float>(numberAt(p[1], at))};
     }
   }
   face->properties.fill(DetectionResult_No);
@@ -300,19 +310,18 @@ bool overlap(const Body& a, const Body& b) {
 }
 
 HRESULT resultAt(const json& value, const std::string& where) {
-  static const std::map<std::string, HRESULT> names = {
-      {"S_OK", S_OK},
-      {"S_FALSE", S_FALSE},
-      {"E_PENDING", E_PENDING},
-      {"E_FAIL", E_FAIL},
-      {"E_INVALIDARG", E_INVALIDARG},
-      {"E_POINTER", E_POINTER},
-      {"E_NOTIMPL", E_NOTIMPL},
-      {"E_NOINTERFACE", E_NOINTERFACE},
-      {"E_ABORT", E_ABORT},
-      {"E_UNEXPECTED", E_UNEXPECTED},
-      {"E_ACCESSDENIED", E_ACCESSDENIED},
-      {"E_OUTOFMEMORY", E_OUTOFMEMORY}};
+  static const std::map<std::string, HRESULT> names = {{"S_OK", S_OK},
+                                                       {"S_FALSE", S_FALSE},
+                                                       {"E_PENDING", E_PENDING},
+                                                       {"E_FAIL", E_FAIL},
+                                                       {"E_INVALIDARG", E_INVALIDARG},
+                                                       {"E_POINTER", E_POINTER},
+                                                       {"E_NOTIMPL", E_NOTIMPL},
+                                                       {"E_NOINTERFACE", E_NOINTERFACE},
+                                                       {"E_ABORT", E_ABORT},
+                                                       {"E_UNEXPECTED", E_UNEXPECTED},
+                                                       {"E_ACCESSDENIED", E_ACCESSDENIED},
+                                                       {"E_OUTOFMEMORY", E_OUTOFMEMORY}};
   long long v = 0;
   if (value.is_string()) {
     const std::string text = value.get<std::string>();
@@ -326,7 +335,8 @@ HRESULT resultAt(const json& value, const std::string& where) {
     if (*end != '\0') fail(where, "expected hexadecimal digits after 0x");
   } else {
     v = integerAt(value, where);
-    if (v < std::numeric_limits<int32_t>::min() || v > 0xFFFFFFFFLL) fail(where, "not a 32-bit result");
+    if (v < std::numeric_limits<int32_t>::min() || v > 0xFFFFFFFFLL)
+      fail(where, "not a 32-bit result");
   }
   return static_cast<HRESULT>(static_cast<uint32_t>(v));
 }
@@ -352,7 +362,8 @@ Failure parseFailure(const json& value, const std::string& where) {
   f.count = UNLIMITED;
   if (value.contains("count")) {
     const long long count = integerAt(value["count"], where + ".count");
-    if (count < 1 || count > std::numeric_limits<int>::max()) fail(where + ".count", "must be 1 or more");
+    if (count < 1 || count > std::numeric_limits<int>::max())
+      fail(where + ".count", "must be 1 or more");
     f.count = static_cast<int>(count);
   }
   return f;
@@ -384,7 +395,8 @@ Scene parseScene(const std::string& text, const std::string& baseDir) {
   if (root.contains("bodies")) {
     const json& bodies = arrayAt(root["bodies"], "bodies");
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-      scene.bodies.push_back(parseBody(bodies[i], scene.color, "bodies[" + std::to_string(i) + "]"));
+      scene.bodies.push_back(
+          parseBody(bodies[i], scene.color, "bodies[" + std::to_string(i) + "]"));
     }
   }
   for (std::size_t i = 0; i < scene.bodies.size(); ++i) {
@@ -392,7 +404,8 @@ Scene parseScene(const std::string& text, const std::string& baseDir) {
       const Body& a = scene.bodies[j];
       const Body& b = scene.bodies[i];
       const std::string where = "bodies[" + std::to_string(i) + "]";
-      if (a.trackingId == b.trackingId) fail(where, "tracking id also used by bodies[" + std::to_string(j) + "]");
+      if (a.trackingId == b.trackingId)
+        fail(where, "tracking id also used by bodies[" + std::to_string(j) + "]");
       if (a.index == b.index && overlap(a, b)) {
         fail(where, "tracked in slot " + std::to_string(b.index) + " at the same time as bodies[" +
                         std::to_string(j) + "]");

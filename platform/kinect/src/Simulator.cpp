@@ -68,7 +68,8 @@ long long Session::newestFrame() const {
 }
 
 Simulator& Simulator::instance() {
-  static Simulator* sim = new Simulator();  // never destroyed: objects may outlive static destruction
+  static Simulator* sim =
+      new Simulator();  // never destroyed: objects may outlive static destruction
   return *sim;
 }
 

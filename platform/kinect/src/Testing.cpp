@@ -34,7 +34,8 @@ std::size_t liveObjects(const std::string& kind) {
 
 std::size_t liveObjects() {
   std::size_t total = 0;
-  for (std::size_t i = 0; i < KIND_COUNT; ++i) total += Simulator::instance().live(static_cast<Kind>(i));
+  for (std::size_t i = 0; i < KIND_COUNT; ++i)
+    total += Simulator::instance().live(static_cast<Kind>(i));
   return total;
 }
 

@@ -56,16 +56,32 @@ TEST_F(FailureTest, EveryOperationCanBeMadeToFail) {
   DetectionResult properties[FaceProperty_Count];
   // Out-parameters are filled by each successful call and released before the next one.
   const std::vector<std::pair<std::string, std::function<HRESULT()>>> calls = {
-      {"GetDefaultKinectSensor", [&] { CComPtr<IKinectSensor> s; return GetDefaultKinectSensor(&s); }},
+      {"GetDefaultKinectSensor",
+       [&] {
+         CComPtr<IKinectSensor> s;
+         return GetDefaultKinectSensor(&s);
+       }},
       {"CreateFaceFrameSource",
-       [&] { CComPtr<IFaceFrameSource> s; return CreateFaceFrameSource(e.kinect.sensor, 0, 0, &s); }},
+       [&] {
+         CComPtr<IFaceFrameSource> s;
+         return CreateFaceFrameSource(e.kinect.sensor, 0, 0, &s);
+       }},
       {"IKinectSensor::Open", [&] { return e.kinect.sensor->Open(); }},
       {"IKinectSensor::get_ColorFrameSource",
-       [&] { CComPtr<IColorFrameSource> s; return e.kinect.sensor->get_ColorFrameSource(&s); }},
+       [&] {
+         CComPtr<IColorFrameSource> s;
+         return e.kinect.sensor->get_ColorFrameSource(&s);
+       }},
       {"IKinectSensor::get_BodyFrameSource",
-       [&] { CComPtr<IBodyFrameSource> s; return e.kinect.sensor->get_BodyFrameSource(&s); }},
+       [&] {
+         CComPtr<IBodyFrameSource> s;
+         return e.kinect.sensor->get_BodyFrameSource(&s);
+       }},
       {"IColorFrameSource::OpenReader",
-       [&] { CComPtr<IColorFrameReader> r; return e.colorSource->OpenReader(&r); }},
+       [&] {
+         CComPtr<IColorFrameReader> r;
+         return e.colorSource->OpenReader(&r);
+       }},
       {"IColorFrameSource::CreateFrameDescription",
        [&] {
          CComPtr<IFrameDescription> d;
@@ -73,33 +89,56 @@ TEST_F(FailureTest, EveryOperationCanBeMadeToFail) {
        }},
       {"IFrameDescription::get_Width", [&] { return e.description->get_Width(&width); }},
       {"IFrameDescription::get_Height", [&] { return e.description->get_Height(&width); }},
-      {"IFrameDescription::get_BytesPerPixel", [&] { return e.description->get_BytesPerPixel(&bpp); }},
+      {"IFrameDescription::get_BytesPerPixel",
+       [&] { return e.description->get_BytesPerPixel(&bpp); }},
       {"IColorFrameReader::AcquireLatestFrame",
-       [&] { CComPtr<IColorFrame> f; return e.kinect.color->AcquireLatestFrame(&f); }},
+       [&] {
+         CComPtr<IColorFrame> f;
+         return e.kinect.color->AcquireLatestFrame(&f);
+       }},
       {"IColorFrame::CopyConvertedFrameDataToArray",
        [&] {
          return e.colorFrame->CopyConvertedFrameDataToArray(static_cast<UINT>(e.buffer.size()),
                                                             e.buffer.data(), ColorImageFormat_Bgra);
        }},
       {"IBodyFrameSource::OpenReader",
-       [&] { CComPtr<IBodyFrameReader> r; return e.bodySource->OpenReader(&r); }},
+       [&] {
+         CComPtr<IBodyFrameReader> r;
+         return e.bodySource->OpenReader(&r);
+       }},
       {"IBodyFrameReader::AcquireLatestFrame",
-       [&] { CComPtr<IBodyFrame> f; return e.kinect.body->AcquireLatestFrame(&f); }},
+       [&] {
+         CComPtr<IBodyFrame> f;
+         return e.kinect.body->AcquireLatestFrame(&f);
+       }},
       {"IBodyFrame::GetAndRefreshBodyData",
        [&] { return e.bodyFrame->GetAndRefreshBodyData(BODY_COUNT, &e.bodies[0].p); }},
       {"IBody::get_IsTracked", [&] { return e.bodies[0]->get_IsTracked(&flag); }},
       {"IBody::get_TrackingId", [&] { return e.bodies[0]->get_TrackingId(&id); }},
       {"IFaceFrameSource::OpenReader",
-       [&] { CComPtr<IFaceFrameReader> r; return e.faceSource->OpenReader(&r); }},
+       [&] {
+         CComPtr<IFaceFrameReader> r;
+         return e.faceSource->OpenReader(&r);
+       }},
       {"IFaceFrameSource::get_TrackingId", [&] { return e.faceSource->get_TrackingId(&id); }},
       {"IFaceFrameSource::put_TrackingId", [&] { return e.faceSource->put_TrackingId(1); }},
       {"IFaceFrameReader::AcquireLatestFrame",
-       [&] { CComPtr<IFaceFrame> f; return e.kinect.face[0]->AcquireLatestFrame(&f); }},
+       [&] {
+         CComPtr<IFaceFrame> f;
+         return e.kinect.face[0]->AcquireLatestFrame(&f);
+       }},
       {"IFaceFrameReader::get_FaceFrameSource",
-       [&] { CComPtr<IFaceFrameSource> s; return e.kinect.face[0]->get_FaceFrameSource(&s); }},
-      {"IFaceFrame::get_IsTrackingIdValid", [&] { return e.faceFrame->get_IsTrackingIdValid(&flag); }},
+       [&] {
+         CComPtr<IFaceFrameSource> s;
+         return e.kinect.face[0]->get_FaceFrameSource(&s);
+       }},
+      {"IFaceFrame::get_IsTrackingIdValid",
+       [&] { return e.faceFrame->get_IsTrackingIdValid(&flag); }},
       {"IFaceFrame::get_FaceFrameResult",
-       [&] { CComPtr<IFaceFrameResult> r; return e.faceFrame->get_FaceFrameResult(&r); }},
+       [&] {
+         CComPtr<IFaceFrameResult> r;
+         return e.faceFrame->get_FaceFrameResult(&r);
+       }},
       {"IFaceFrameResult::GetFacePointsInColorSpace",
        [&] { return e.faceResult->GetFacePointsInColorSpace(FacePointType_Count, points); }},
       {"IFaceFrameResult::get_FaceBoundingBoxInColorSpace",
@@ -168,7 +207,8 @@ TEST_F(FailureTest, FailureHitsOnlyItsFrame) {
     CComPtr<IBodyFrame> bodyFrame;
     ASSERT_EQ(kinect.body->AcquireLatestFrame(&bodyFrame), S_OK);
     std::array<CComPtr<IBody>, BODY_COUNT> bodies;
-    EXPECT_EQ(bodyFrame->GetAndRefreshBodyData(BODY_COUNT, &bodies[0]), frame == 2 ? E_UNEXPECTED : S_OK)
+    EXPECT_EQ(bodyFrame->GetAndRefreshBodyData(BODY_COUNT, &bodies[0]),
+              frame == 2 ? E_UNEXPECTED : S_OK)
         << "frame " << frame;
   }
 }

@@ -33,8 +33,9 @@ class RotationTest : public SimTest {
     scene.precision(17);
     scene << R"({"rate": 1, "bodies": [{"index": 0, "trackingId": 1, "face": {"rotation": [)";
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      scene << (i ? "," : "") << "{\"t\": " << keys[i].first << ", \"pitch\": " << keys[i].second.pitch
-            << ", \"yaw\": " << keys[i].second.yaw << ", \"roll\": " << keys[i].second.roll << "}";
+      scene << (i ? "," : "") << "{\"t\": " << keys[i].first
+            << ", \"pitch\": " << keys[i].second.pitch << ", \"yaw\": " << keys[i].second.yaw
+            << ", \"roll\": " << keys[i].second.roll << "}";
     }
     scene << "]}}]}";
     KinectSim::loadScene(scene.str());
@@ -66,13 +67,14 @@ class RotationTest : public SimTest {
 
 TEST_F(RotationTest, KeyframeAnglesSurviveTheRoundTrip) {
   const Angles table[] = {
-      {0, 0, 0},      {30, 0, 0},      {-45, 0, 0},    {0, 20, 0},      {0, -60, 0},
-      {0, 0, 15},     {0, 0, -170},    {10, 20, 30},   {-25, 35, -40},  {179.5, 10, -5},
-      {180, 0, 0},    {-180, 45, 180}, {60, 89, -30},  {0, -89.5, 0},   {90, 45, -90},
-      {0.001, 0, 0},  {-120, -75, 135},
+      {0, 0, 0},     {30, 0, 0},       {-45, 0, 0},   {0, 20, 0},     {0, -60, 0},
+      {0, 0, 15},    {0, 0, -170},     {10, 20, 30},  {-25, 35, -40}, {179.5, 10, -5},
+      {180, 0, 0},   {-180, 45, 180},  {60, 89, -30}, {0, -89.5, 0},  {90, 45, -90},
+      {0.001, 0, 0}, {-120, -75, 135},
   };
   std::vector<std::pair<double, Angles>> keys;
-  for (std::size_t i = 0; i < std::size(table); ++i) keys.push_back({static_cast<double>(i), table[i]});
+  for (std::size_t i = 0; i < std::size(table); ++i)
+    keys.push_back({static_cast<double>(i), table[i]});
   load(keys);
   for (const Angles& expected : table) {
     const Vector4 q = nextQuaternion();

@@ -19,7 +19,8 @@ TEST_F(SceneTest, FaultsAreNamedByTheirPlace) {
       {R"({"color": {"width": 0}})", "color: width and height"},
       {R"({"color": {"image": "a.png", "video": "b.avi"}})", "give image or video"},
       {R"({"bodies": [{"trackingId": 1}]})", "bodies[0]: missing \"index\""},
-      {R"({"bodies": [{"index": 6, "trackingId": 1}]})", "bodies[0].index: must lie between 0 and 5"},
+      {R"({"bodies": [{"index": 6, "trackingId": 1}]})",
+       "bodies[0].index: must lie between 0 and 5"},
       {R"({"bodies": [{"index": 0, "trackingId": 0}]})", "bodies[0].trackingId"},
       {R"({"bodies": [{"index": 0, "trackingId": -5}]})", "bodies[0].trackingId"},
       {R"({"bodies": [{"index": 0, "trackingId": 1, "tracked": [[3, 1]]}]})",
@@ -70,7 +71,8 @@ TEST_F(SceneTest, RefusedSceneKeepsTheCurrentOne) {
 
 TEST_F(SceneTest, LoopStartsTheSceneOver) {
   // One frame a second, looping every 2 s: the body tracked in [1, 2) shows in frames 1, 3, 5.
-  KinectSim::loadScene(R"({"rate": 1, "loop": 2, "bodies": [{"index": 0, "trackingId": 1, "tracked": [[1, 2]]}]})");
+  KinectSim::loadScene(
+      R"({"rate": 1, "loop": 2, "bodies": [{"index": 0, "trackingId": 1, "tracked": [[1, 2]]}]})");
   OpenedSensor kinect(0);
   for (int frame = 0; frame < 6; ++frame) {
     KinectSim::step();

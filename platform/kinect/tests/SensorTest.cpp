@@ -1,11 +1,10 @@
 // Frames of the simulated sensor: when they come, what they hold, and what a sensor without a
 // scene or a scene without a sensor does.
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 #include <vector>
 
 #include "SimFixture.h"
@@ -124,13 +123,16 @@ TEST_F(SensorTest, ColourCopyChecksItsArguments) {
   CComPtr<IColorFrame> frame;
   ASSERT_EQ(kinect.color->AcquireLatestFrame(&frame), S_OK);
   std::vector<BYTE> buffer(8 * 4 * 4, 0xAB);
-  EXPECT_EQ(frame->CopyConvertedFrameDataToArray(8 * 4 * 4 - 1, buffer.data(), ColorImageFormat_Bgra),
-            E_INVALIDARG);
-  EXPECT_EQ(frame->CopyConvertedFrameDataToArray(8 * 4 * 4, nullptr, ColorImageFormat_Bgra), E_POINTER);
+  EXPECT_EQ(
+      frame->CopyConvertedFrameDataToArray(8 * 4 * 4 - 1, buffer.data(), ColorImageFormat_Bgra),
+      E_INVALIDARG);
+  EXPECT_EQ(frame->CopyConvertedFrameDataToArray(8 * 4 * 4, nullptr, ColorImageFormat_Bgra),
+            E_POINTER);
   EXPECT_EQ(frame->CopyConvertedFrameDataToArray(8 * 4 * 4, buffer.data(), ColorImageFormat_Yuy2),
             E_NOTIMPL);
   EXPECT_EQ(buffer, std::vector<BYTE>(8 * 4 * 4, 0xAB)) << "a refused copy writes nothing";
-  EXPECT_EQ(frame->CopyConvertedFrameDataToArray(8 * 4 * 4, buffer.data(), ColorImageFormat_Bgra), S_OK);
+  EXPECT_EQ(frame->CopyConvertedFrameDataToArray(8 * 4 * 4, buffer.data(), ColorImageFormat_Bgra),
+            S_OK);
   for (std::size_t i = 3; i < buffer.size(); i += 4) EXPECT_EQ(buffer[i], 255) << "opaque";
 }
 
@@ -194,7 +196,8 @@ TEST_F(PictureFileTest, ImageIsScaledToTheFrameSizeAndFoundBesideTheScene) {
 TEST_F(PictureFileTest, VideoFrameFollowsTheSensorFrameAndStartsOver) {
   const std::string video = file("clip.avi");
   {
-    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, cv::Size(16, 16));
+    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30,
+                           cv::Size(16, 16));
     ASSERT_TRUE(writer.isOpened());
     for (int level : {0, 120, 240}) writer.write(cv::Mat(16, 16, CV_8UC3, cv::Scalar::all(level)));
   }
@@ -224,7 +227,8 @@ TEST_F(PictureFileTest, MissingPictureFileIsASceneError) {
 }
 
 TEST_F(PictureFileTest, SceneFromTheEnvironmentRunsInRealTime) {
-  setenv("KINECT_SIM_SCENE", writeScene(R"({"rate": 200, "bodies": [{"index": 3, "trackingId": 9}]})").c_str(), 1);
+  setenv("KINECT_SIM_SCENE",
+         writeScene(R"({"rate": 200, "bodies": [{"index": 3, "trackingId": 9}]})").c_str(), 1);
   KinectSim::reset();
   OpenedSensor kinect;
   std::array<BodySlot, BODY_COUNT> slots{};
