@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 
-#include <chrono>
 #include <cmath>
 #include <iomanip>
 #include <limits>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -64,25 +62,13 @@ class Azimorex : public testing::Test {
     ASSERT_TRUE(rtctl.waitForState("Direction0", "Inactive")) << azimorex.describe();
     ASSERT_TRUE(command({"activate", "Direction0"}));
     ASSERT_TRUE(rtctl.waitForState("Direction0", "Active"));
-    print = rtctl.start({"print", "Direction0:Direction"});
-    ASSERT_TRUE(waitForPrintConnection()) << print->describe();
+    print = rtctl.startPrint("Direction0:Direction");
   }
 
   ::testing::AssertionResult command(const std::vector<std::string>& args) {
     const proc_testing::RunResult r = rtctl(args);
     if (r.status.success()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "rtctl failed: " << r.describe();
-  }
-
-  // print has connected once its in-port shows up on "Direction".
-  bool waitForPrintConnection() {
-    const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const proc_testing::RunResult r = rtctl({"cat", "Direction0"});
-      if (r.out.find(".print") != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
   }
 
   bool waitForStdout(const std::string& whole) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(AzimorexSkeleton, CommandLineOverridesReachTheManager) {
+TEST(AzimorexSkeleton, CommandLineReachesTheManagerAndOneInstanceIsCreated) {
   proc_testing::NamingService ns;
   proc_testing::TempDir dir;
   proc_testing::Process azimorex(
@@ -20,6 +20,30 @@ TEST(AzimorexSkeleton, CommandLineOverridesReachTheManager) {
   ASSERT_TRUE(ls.status.success()) << ls.describe();
   EXPECT_NE(ls.out.find("skeleton.host_cxt/Direction0.rtc\n"), std::string::npos) << ls.out;
   EXPECT_EQ(ls.out.find("Direction1"), std::string::npos) << "exactly one instance: " << ls.out;
+
+  // The profile is the table, pair for pair, without parameters; the ports are the two of the type.
+  const proc_testing::RunResult cat = rtctl({"cat", "Direction0"});
+  EXPECT_NE(cat.out.find("Profile:\n"
+                         "  implementation_id: Direction\n"
+                         "  type_name: Direction\n"
+                         "  description: ModuleDescription\n"
+                         "  version: 1.0.0\n"
+                         "  vendor: tevrin\n"
+                         "  category: Category\n"
+                         "  activity_type: PERIODIC\n"
+                         "  kind: DataFlowComponent\n"
+                         "  max_instance: 1\n"
+                         "  language: C++\n"
+                         "  lang_type: compile\n"),
+            std::string::npos)
+      << cat.describe();
+  EXPECT_EQ(cat.out.find("conf."), std::string::npos) << cat.describe();
+  EXPECT_NE(cat.out.find("Ports:\n"
+                         "  in Face_Angle IDL:RTC/TimedDoubleSeq:1.0\n"
+                         "  out Direction IDL:RTC/TimedDouble:1.0\n"
+                         "Configuration:\n"),
+            std::string::npos)
+      << cat.describe();
 
   EXPECT_TRUE(azimorex.stop(SIGTERM).success()) << azimorex.describe();
   EXPECT_EQ(azimorex.out(), "") << "the program itself prints nothing on success";

@@ -28,13 +28,38 @@ bool waitForLine(Process& print, const std::string& line, std::size_t& from) {
   return false;
 }
 
-TEST(Pendarix, StopOverJoystickOverDirection) {
+TEST(Pendarix, ProfileAndStopOverJoystickOverDirection) {
   proc_testing::NamingService ns;
   Process pendarix({PENDARIX_PATH, "-o", ns.managerOption()}, {{}, MOTION_SOURCE_DIR});
   proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
   ASSERT_TRUE(rtctl.waitForState("Motion0", "Inactive")) << pendarix.describe();
+
+  const proc_testing::RunResult cat = rtctl({"cat", "Motion0"});
+  EXPECT_NE(cat.out.find("Profile:\n"
+                         "  implementation_id: Motion\n"
+                         "  type_name: Motion\n"
+                         "  description: Pendarix\n"
+                         "  version: 1.0.0\n"
+                         "  vendor: quornet\n"
+                         "  category: Category\n"
+                         "  activity_type: PERIODIC\n"
+                         "  kind: DataFlowComponent\n"
+                         "  max_instance: 1\n"
+                         "  language: C++\n"
+                         "  lang_type: compile\n"),
+            std::string::npos)
+      << cat.describe();
+  EXPECT_EQ(cat.out.find("conf."), std::string::npos) << cat.describe();
+  EXPECT_NE(cat.out.find("Ports:\n"
+                         "  in Direction IDL:RTC/TimedDouble:1.0\n"
+                         "  in Joystick IDL:RTC/TimedVelocity2D:1.0\n"
+                         "  in LRF IDL:RTC/TimedVelocity2D:1.0\n"
+                         "  out Move IDL:RTC/TimedVelocity2D:1.0\n"
+                         "Configuration:\n"),
+            std::string::npos)
+      << cat.describe();
   ASSERT_TRUE(rtctl({"activate", "Motion0"}).status.success());
-  std::unique_ptr<Process> print = rtctl.start({"print", "Motion0:Move"});
+  std::unique_ptr<Process> print = rtctl.startPrint("Motion0:Move");
   std::size_t from = 0;
   ASSERT_TRUE(waitForLine(*print, "0 0 0", from)) << print->describe();
 

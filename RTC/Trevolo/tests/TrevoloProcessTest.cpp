@@ -53,10 +53,34 @@ TEST_P(TrevoloProcess, CodesSetTheCommandWrittenInEveryCycle) {
   ASSERT_TRUE(rtctl.waitForState("Trevolo0", "Inactive")) << trevolo.describe();
 
   const proc_testing::RunResult cat = rtctl({"cat", "Trevolo0"});
-  EXPECT_NE(cat.out.find("  kinect: 0\n"), std::string::npos) << cat.describe();
+  EXPECT_NE(cat.out.find("Profile:\n"
+                         "  implementation_id: Trevolo\n"
+                         "  type_name: Trevolo\n"
+                         "  description: Trevolo component\n"
+                         "  version: 1.0.0\n"
+                         "  vendor: quornt\n"
+                         "  category: Category\n"
+                         "  activity_type: PERIODIC\n"
+                         "  kind: DataFlowComponent\n"
+                         "  max_instance: 1\n"
+                         "  language: C++\n"
+                         "  lang_type: compile\n"
+                         "  conf.default.kinect: 0\n"
+                         "  conf.__widget__.kinect: radio\n"
+                         "  conf.__constraints__.kinect: (0,1)\n"
+                         "  conf.__type__.kinect: double\n"),
+            std::string::npos)
+      << cat.describe();
+  EXPECT_NE(cat.out.find("Ports:\n"
+                         "  in Direction IDL:RTC/TimedDouble:1.0\n"
+                         "  out refVel IDL:RTC/TimedVelocity2D:1.0\n"
+                         "Configuration:\n"
+                         "  kinect: 0\n"),
+            std::string::npos)
+      << cat.describe();
 
   ASSERT_TRUE(rtctl({"activate", "Trevolo0"}).status.success());
-  std::unique_ptr<Process> print = rtctl.start({"print", "Trevolo0:refVel"});
+  std::unique_ptr<Process> print = rtctl.startPrint("Trevolo0:refVel");
   std::size_t from = 0;
   ASSERT_TRUE(waitForLine(*print, "0 0 0", from)) << print->describe();
 
