@@ -23,3 +23,11 @@ if(TARGET basesim)
   add_dependencies(link_tests basesim)
   gtest_discover_tests(link_tests PROPERTIES TIMEOUT 60)
 endif()
+
+# The fuzz target needs clang's libFuzzer; the test builds it with clang++ directly, whatever
+# compiler builds the rest, and reports itself skipped where clang++ is missing.
+find_program(KESTRO_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
+add_test(NAME codec_fuzz
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/fuzz/run_codec_fuzz.sh "${KESTRO_CLANGXX}"
+          ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_BINARY_DIR}/codec_fuzz 200000)
+set_tests_properties(codec_fuzz PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
