@@ -47,8 +47,8 @@
 //       default any; count: how many calls fail, default every one.
 // }
 //
-// Frame n shows the scene at time n / rate seconds (taken modulo the loop). Frames are produced
-// in real time from the moment the scene is loaded, or one per step under stepped timing.
+// Frame n shows the scene at time n / rate seconds (taken modulo the loop). In real time it
+// comes (n + 1) / rate seconds after the scene was loaded; under stepped timing with step n + 1.
 #include <KinectSim/Testing.h>
 
 #include <cmath>

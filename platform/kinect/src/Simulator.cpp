@@ -63,8 +63,9 @@ Scene readSceneFile(const std::string& path) {
 
 long long Session::newestFrame() const {
   if (timing == Timing::Stepped) return steppedFrame;
+  // Frame n comes (n + 1) / rate seconds after the scene was loaded.
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return static_cast<long long>(std::floor(elapsed.count() * scene->rate));
+  return static_cast<long long>(std::floor(elapsed.count() * scene->rate)) - 1;
 }
 
 Simulator& Simulator::instance() {

@@ -17,14 +17,15 @@ class SceneError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Stepped: a frame comes only with step(). RealTime: frames come at the scene's rate from the
-// moment the scene is loaded.
+// Stepped: a frame comes only with step(). RealTime: frame n comes (n + 1) / rate seconds after
+// the scene was loaded. Either way frame n shows the scene at time n / rate.
 enum class Timing { Stepped, RealTime };
 
 // Replaces the current scene (format: see the scene parser) and restarts its clock: no frame
 // has been produced yet. Failures listed in the scene replace the injected ones. Objects made
 // under an earlier scene stay valid but deliver nothing new; GetDefaultKinectSensor hands out a
-// new sensor. Throws SceneError.
+// new sensor. File names in a scene text are taken from the working directory, in a scene file
+// from the file's directory. Throws SceneError; the current scene then stays.
 void loadScene(const std::string& json, Timing timing = Timing::Stepped);
 void loadSceneFile(const std::string& path, Timing timing = Timing::Stepped);
 
