@@ -139,10 +139,7 @@ bool ComponentCore::guarded(const char* callback, Call call) {
   } catch (...) {
     failure = "threw " + describeCurrentException();
   }
-  if (state_ == LifeCycle::Error) {
-    if (quietInError_) return false;
-    quietInError_ = true;
-  }
+  if (state_ == LifeCycle::Error) return false;  // the failure that led there was reported
   report(instanceName_ + ": " + callback + " " + failure);
   return false;
 }
@@ -160,7 +157,6 @@ void ComponentCore::attachContext(std::unique_ptr<ExecutionContext> context) {
 
 void ComponentCore::enterError() {
   state_ = LifeCycle::Error;
-  quietInError_ = false;
   guarded("onAborting", [this] { return component_.onAborting(kOwnContextId); });
 }
 

@@ -82,7 +82,8 @@ class ComponentCore {
     std::function<bool(const char*)> apply;
   };
 
-  // Runs a callback; false when it returned other than RTC_OK or threw (reported).
+  // Runs a callback; false when it returned other than RTC_OK or threw. Reported on standard
+  // error unless the component is in Error already.
   template <class Call>
   bool guarded(const char* callback, Call call);
   void enterError();
@@ -94,7 +95,6 @@ class ComponentCore {
   coil::Properties profile_;
   coil::Properties componentConfig_;
   std::atomic<LifeCycle> state_{LifeCycle::Created};
-  bool quietInError_ = false;  // an onError failure was reported in this Error episode
   mutable std::mutex mutex_;   // guards ports_ and parameters_
   std::vector<std::pair<std::string, PortBase*>> ports_;
   std::vector<Parameter> parameters_;

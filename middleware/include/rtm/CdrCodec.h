@@ -3,8 +3,9 @@
 #ifndef RTM_CDRCODEC_H
 #define RTM_CDRCODEC_H
 
-#include <omniORB4/CORBA.h>
+#include <rtm/idl/BasicDataTypeSkel.h>
 
+#include <cstring>
 #include <string>
 
 namespace RTC {
@@ -30,6 +31,20 @@ void encode(const T& value, cdrMemoryStream& stream) {
   value >>= stream;
 }
 
+// Booleans arrive as raw octets: anything but 0 and 1 would make an invalid bool.
+template <class T>
+bool booleansValid(const T&) {
+  return true;
+}
+inline bool booleansValid(const RTC::TimedBooleanSeq& value) {
+  for (CORBA::ULong i = 0; i < value.data.length(); ++i) {
+    unsigned char octet;
+    std::memcpy(&octet, &value.data.get_buffer()[i], 1);
+    if (octet > 1) return false;
+  }
+  return true;
+}
+
 // Decodes one whole sample; on failure returns false, leaves out unspecified and says why in error.
 template <class T>
 bool decode(const unsigned char* data, unsigned long size, T& out, std::string& error) {
@@ -42,6 +57,10 @@ bool decode(const unsigned char* data, unsigned long size, T& out, std::string& 
     out <<= stream;
     if (stream.checkInputOverrun(1, 1)) {
       error = "trailing bytes after the sample";
+      return false;
+    }
+    if (!booleansValid(out)) {
+      error = "boolean other than 0 or 1";
       return false;
     }
     return true;

@@ -1,0 +1,63 @@
+// The manager's configuration from ./rtc.conf, -f FILE and -o "key: value".
+#include "ManagerImpl.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ManagerConfigTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/rtm_config_XXXXXX";
+    dir_ = mkdtemp(templ);
+    ASSERT_TRUE(getcwd(previous_, sizeof previous_) != nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous_), 0);
+    for (const std::string& f : written_) unlink(f.c_str());
+    rmdir(dir_.c_str());
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name) << text;
+    written_.push_back(dir_ + "/" + name);
+  }
+  static coil::Properties load(std::vector<std::string> args) {
+    args.insert(args.begin(), "program");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    return RTC::loadManagerConfig(static_cast<int>(argv.size()), argv.data());
+  }
+
+  std::string dir_;
+  char previous_[4096];
+  std::vector<std::string> written_;
+};
+
+TEST_F(ManagerConfigTest, RtcConfInTheWorkingDirectoryThenOverrides) {
+  write("rtc.conf", "corba.nameservers: localhost:3000\nexec_cxt.periodic.rate: 100\n");
+  const coil::Properties config =
+      load({"-o", "exec_cxt.periodic.rate: 20", "-o", "naming.formats: %n.rtc"});
+  EXPECT_EQ(config.getProperty("corba.nameservers"), "localhost:3000");
+  EXPECT_EQ(config.getProperty("exec_cxt.periodic.rate"), "20");
+  EXPECT_EQ(config.getProperty("naming.formats"), "%n.rtc");
+}
+
+TEST_F(ManagerConfigTest, FileOptionReplacesRtcConfAndBadInputIsReported) {
+  write("rtc.conf", "corba.nameservers: localhost:3000\n");
+  write("other.conf", "exec_cxt.periodic.type: ExtTrigExecutionContext\nno separator here\n");
+  testing::internal::CaptureStderr();
+  const coil::Properties config = load({"-f", "other.conf", "-o", "missing separator"});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(config.hasKey("corba.nameservers"));
+  EXPECT_EQ(config.getProperty("exec_cxt.periodic.type"), "ExtTrigExecutionContext");
+  EXPECT_NE(err.find("other.conf:2:"), std::string::npos) << err;
+  EXPECT_NE(err.find("-o \"missing separator\": malformed"), std::string::npos) << err;
+}
+
+}  // namespace
