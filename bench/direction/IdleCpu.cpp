@@ -1,9 +1,12 @@
 // CPU taken by an active Azimorex at 1000 cycles per second with nothing on its in-port, over 10 s
 // (target: under 2% of one core). Also shows the voluntary context switches per second, which
-// stay near the rate when the execution context sleeps between cycles instead of spinning.
+// stay near the rate when the execution context sleeps between cycles instead of spinning, and, in
+// the same window, the CPU of a bare thread that only sleeps to the same 1 ms deadlines: the floor
+// that waking up 1000 times a second costs on this machine.
 //
 // Usage: direction_idle_cpu [SECONDS]
 #include <proc_testing/ProcTesting.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -51,6 +54,18 @@ Usage usageOf(pid_t pid) {
   return usage;
 }
 
+// Sleeps to absolute 1 ms deadlines for `seconds`; returns the thread's own CPU time [s].
+double bareSleepLoop(double seconds) {
+  const auto period = std::chrono::milliseconds(1);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (auto next = std::chrono::steady_clock::now() + period; next < end; next += period) {
+    std::this_thread::sleep_until(next);
+  }
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  return double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +91,9 @@ int main(int argc, char** argv) {
 
   const Usage before = usageOf(azimorex.pid());
   const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  double floorCpu = 0.0;
+  std::thread floorThread([&] { floorCpu = bareSleepLoop(seconds); });
+  floorThread.join();
   const Usage after = usageOf(azimorex.pid());
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -84,6 +101,8 @@ int main(int argc, char** argv) {
   const double cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / wall;
   std::printf("active Azimorex, 1000 cycles/s, no input, %.1f s\n", wall);
   std::printf("  CPU: %.2f %% of one core (target < 2 %%)\n", cpuPercent);
+  std::printf("  floor, a bare thread sleeping to the same deadlines: %.2f %% of one core\n",
+              100.0 * floorCpu / wall);
   std::printf("  voluntary context switches: %.0f per second\n",
               double(after.voluntarySwitches - before.voluntarySwitches) / wall);
   azimorex.stop();
