@@ -56,6 +56,7 @@ struct Failure {
   HRESULT result;
   long long frame;  // ANY_FRAME: every frame
   int count;        // UNLIMITED: every matching call
+  int skip;         // matching calls let through before the first failure
 };
 
 // What one face looks like at one moment.

@@ -39,12 +39,13 @@
 //     }
 //   } ],
 //   "failures": [ {"operation": "IBodyFrame::GetAndRefreshBodyData", "result": "E_FAIL",
-//                  "frame": 12, "count": 1} ]
+//                  "frame": 12, "count": 1, "skip": 3} ]
 //       operation: "GetDefaultKinectSensor", "CreateFaceFrameSource" or "<Interface>::<method>";
 //       result: a name (S_OK, S_FALSE, E_PENDING, E_FAIL, E_INVALIDARG, E_POINTER, E_NOTIMPL,
 //       E_NOINTERFACE, E_ABORT, E_UNEXPECTED, E_ACCESSDENIED, E_OUTOFMEMORY), a "0x..." text or
 //       an integer; frame: the newest frame when the call is made (-1: before the first),
-//       default any; count: how many calls fail, default every one.
+//       default any; count: how many calls fail, default every one; skip: how many matching
+//       calls go through before the first failure, default 0.
 // }
 //
 // Frame n shows the scene at time n / rate seconds (taken modulo the loop). In real time it
@@ -343,7 +344,7 @@ HRESULT resultAt(const json& value, const std::string& where) {
 
 Failure parseFailure(const json& value, const std::string& where) {
   objectAt(value, where);
-  refuseUnknownKeys(value, where, {"operation", "result", "frame", "count"});
+  refuseUnknownKeys(value, where, {"operation", "result", "frame", "count", "skip"});
   if (!value.contains("operation")) fail(where, "missing \"operation\"");
   if (!value.contains("result")) fail(where, "missing \"result\"");
   Failure f;
@@ -365,6 +366,13 @@ Failure parseFailure(const json& value, const std::string& where) {
     if (count < 1 || count > std::numeric_limits<int>::max())
       fail(where + ".count", "must be 1 or more");
     f.count = static_cast<int>(count);
+  }
+  f.skip = 0;
+  if (value.contains("skip")) {
+    const long long skip = integerAt(value["skip"], where + ".skip");
+    if (skip < 0 || skip > std::numeric_limits<int>::max())
+      fail(where + ".skip", "must be 0 or more");
+    f.skip = static_cast<int>(skip);
   }
   return f;
 }

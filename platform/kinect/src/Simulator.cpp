@@ -117,6 +117,10 @@ bool Simulator::injected(Op op, HRESULT* result) {
   ++calls_[static_cast<std::size_t>(op)];
   for (auto it = failures_.begin(); it != failures_.end(); ++it) {
     if (it->operation != opName(op) || (it->frame != ANY_FRAME && it->frame != frame)) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      continue;
+    }
     *result = it->result;
     if (it->count != UNLIMITED && --it->count == 0) failures_.erase(it);
     return true;

@@ -19,11 +19,13 @@ long long step() { return Simulator::instance().step(); }
 
 long long currentFrame() { return Simulator::instance().session()->newestFrame(); }
 
-void injectFailure(const std::string& operation, HRESULT result, long long frame, int count) {
+void injectFailure(const std::string& operation, HRESULT result, long long frame, int count,
+                   int skip) {
   opFromName(operation);
   if (frame < -1 && frame != ANY_FRAME) throw std::invalid_argument("frame must be -1 or more");
   if (count < 1 && count != UNLIMITED) throw std::invalid_argument("count must be 1 or more");
-  Simulator::instance().inject(Failure{operation, result, frame, count});
+  if (skip < 0) throw std::invalid_argument("skip must be 0 or more");
+  Simulator::instance().inject(Failure{operation, result, frame, count, skip});
 }
 
 void clearFailures() { Simulator::instance().clearFailures(); }

@@ -213,14 +213,31 @@ TEST_F(FailureTest, FailureHitsOnlyItsFrame) {
   }
 }
 
+TEST_F(FailureTest, SkippedCallsGoThroughBeforeTheFailure) {
+  // Six bodies are asked for their ids in slot order: the fourth query, slot 3, fails.
+  KinectSim::loadScene(ONE_FACE);
+  OpenedSensor kinect(0);
+  step();
+  injectFailure("IBody::get_TrackingId", E_FAIL, 0, 1, 3);
+  CComPtr<IBodyFrame> frame;
+  ASSERT_EQ(kinect.body->AcquireLatestFrame(&frame), S_OK);
+  std::array<CComPtr<IBody>, BODY_COUNT> bodies;
+  ASSERT_EQ(frame->GetAndRefreshBodyData(BODY_COUNT, &bodies[0]), S_OK);
+  for (int i = 0; i < BODY_COUNT; ++i) {
+    UINT64 id = 0;
+    EXPECT_EQ(bodies[i]->get_TrackingId(&id), i == 3 ? E_FAIL : S_OK) << "slot " << i;
+  }
+}
+
 TEST_F(FailureTest, SceneListsFailures) {
   KinectSim::loadScene(R"({"failures": [
       {"operation": "GetDefaultKinectSensor", "result": "0x8000000A", "count": 1},
-      {"operation": "IKinectSensor::Open", "result": 1}]})");
+      {"operation": "IKinectSensor::Open", "result": 1, "skip": 1}]})");
   CComPtr<IKinectSensor> sensor;
   EXPECT_EQ(GetDefaultKinectSensor(&sensor), E_PENDING);
   EXPECT_FALSE(sensor);
   EXPECT_EQ(GetDefaultKinectSensor(&sensor), S_OK);
+  EXPECT_EQ(sensor->Open(), S_OK);
   EXPECT_EQ(sensor->Open(), S_FALSE);
   EXPECT_EQ(sensor->Open(), S_FALSE);
 }
@@ -229,6 +246,7 @@ TEST_F(FailureTest, UnknownNamesAreRefused) {
   EXPECT_THROW(injectFailure("IKinectSensor::Opne", E_FAIL), std::invalid_argument);
   EXPECT_THROW(injectFailure("IKinectSensor::Open", E_FAIL, -3), std::invalid_argument);
   EXPECT_THROW(injectFailure("IKinectSensor::Open", E_FAIL, 0, 0), std::invalid_argument);
+  EXPECT_THROW(injectFailure("IKinectSensor::Open", E_FAIL, 0, 1, -1), std::invalid_argument);
   EXPECT_THROW(KinectSim::callCount("Open"), std::invalid_argument);
   EXPECT_THROW(KinectSim::liveObjects("IKinect"), std::invalid_argument);
 }

@@ -45,11 +45,12 @@ const int UNLIMITED = -1;
 
 // Calls of `operation` ("GetDefaultKinectSensor", "CreateFaceFrameSource" or
 // "<Interface>::<method>", e.g. "IFrameDescription::get_Height") made while frame `frame` is the
-// newest (-1: before the first frame) return `result`, `count` times. A negative result does not
-// carry the call out (out-parameters are set to null); a non-negative one replaces S_OK of a
-// call that is carried out. Throws std::invalid_argument for an unknown operation.
+// newest (-1: before the first frame) return `result`, `count` times, after the first `skip` such
+// calls went through. A negative result does not carry the call out (out-parameters are set to
+// null); a non-negative one replaces S_OK of a call that is carried out. Throws
+// std::invalid_argument for an unknown operation or a count or skip out of range.
 void injectFailure(const std::string& operation, HRESULT result, long long frame = ANY_FRAME,
-                   int count = UNLIMITED);
+                   int count = UNLIMITED, int skip = 0);
 void clearFailures();
 
 // SDK objects alive, of one interface kind ("IKinectSensor", "IFaceFrameReader", ...) or all.
