@@ -33,3 +33,10 @@ target_link_options(kestrortc PRIVATE -Wl,--version-script=${kestrortc_exports})
 set_target_properties(kestrortc PROPERTIES LINK_DEPENDS ${kestrortc_exports})
 rtc_loadable_module(kestrortc)
 rtc_component_standard(kestrortc)
+
+if(TARGET rtm_testing)
+  add_executable(kestro_component_test tests/component_test.cpp)
+  target_link_libraries(kestro_component_test PRIVATE kestro_component rtm_testing util
+    GTest::gtest_main)
+  add_test(NAME kestro.component COMMAND kestro_component_test)
+endif()

@@ -1,0 +1,258 @@
+// KestroRTC on the stepped execution context, its link on a pseudo-terminal whose other end the
+// test plays as the base: it reads the command frames and writes chosen sensor packets.
+
+// clang-format off
+#include "KestroRTC.h"  // first: the data types before the middleware's templates
+// clang-format on
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <rtm_testing/Harness.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "BaseFrameCodec.h"
+#include "Kinematics.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Wheels = std::pair<int, int>;  // left, right
+using Counts = std::array<int, Kestro::SAMPLES_PER_PACKET>;
+
+const std::chrono::seconds DEADLINE(10);
+
+// The base's end of a pseudo-terminal. A second descriptor of the device side stays open, so
+// that the link's opening and closing never hang the line up, and shows what is still unread.
+class ScriptedBase {
+ public:
+  ScriptedBase() {
+    termios raw;
+    cfmakeraw(&raw);
+    char name[256] = {};
+    if (openpty(&master_, &device_, name, &raw, nullptr) != 0)
+      throw std::runtime_error("openpty failed");
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    path_ = name;
+  }
+  ~ScriptedBase() {
+    close(master_);
+    close(device_);
+  }
+
+  const std::string& path() const { return path_; }
+
+  // Waits until `count` frames have arrived in all; returns every frame so far.
+  const std::vector<Wheels>& waitForFrames(size_t count) {
+    const auto deadline = Clock::now() + DEADLINE;
+    while (frames_.size() < count && Clock::now() < deadline) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      unsigned char buffer[256];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) pending_.insert(pending_.end(), buffer, buffer + n);
+      while (pending_.size() >= Kestro::COMMAND_FRAME_SIZE) {
+        EXPECT_EQ(pending_[0], 0x02);
+        EXPECT_EQ(pending_[7], 0x03);
+        frames_.emplace_back(static_cast<int8_t>(pending_[5]), static_cast<int8_t>(pending_[4]));
+        pending_.erase(pending_.begin(), pending_.begin() + Kestro::COMMAND_FRAME_SIZE);
+      }
+    }
+    return frames_;
+  }
+
+  void send(const std::vector<unsigned char>& bytes) {
+    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      throw std::runtime_error("writing to the pseudo-terminal failed");
+  }
+
+  // True once exactly `count` bytes sent wait on the device side: all of them have arrived
+  // there, or the link has read all but `count`.
+  bool waitUntilUnread(size_t count) {
+    const auto deadline = Clock::now() + DEADLINE;
+    int unread = -1;
+    while (ioctl(device_, FIONREAD, &unread) == 0 && static_cast<size_t>(unread) != count &&
+           Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return static_cast<size_t>(unread) == count;
+  }
+
+ private:
+  int master_ = -1;
+  int device_ = -1;
+  std::string path_;
+  std::vector<unsigned char> pending_;
+  std::vector<Wheels> frames_;
+};
+
+// A sensor packet carrying the given encoder counts (12-bit two's complement).
+std::vector<unsigned char> packet(const Counts& left, const Counts& right) {
+  std::vector<unsigned char> p(Kestro::SENSOR_PACKET_SIZE, 0);
+  p[0] = 0x02;
+  p[1] = 0x99;
+  p[2] = 0x91;
+  for (int i = 0; i < Kestro::SAMPLES_PER_PACKET; ++i) {
+    p[6 + 7 * i] = right[i] & 0xFF;
+    p[7 + 7 * i] = left[i] & 0xFF;
+    p[8 + 7 * i] = ((left[i] >> 4) & 0xF0) | ((right[i] >> 8) & 0x0F);
+  }
+  return p;
+}
+
+RTC::TimedVelocity2D command(double vx, double vy, double va) {
+  RTC::TimedVelocity2D c;
+  c.tm.sec = c.tm.nsec = 0;
+  c.data.vx = vx;
+  c.data.vy = vy;
+  c.data.va = va;
+  return c;
+}
+
+class KestroRTCTest : public testing::Test {
+ protected:
+  KestroRTCTest() : h(KestroRTCInit, "KestroRTC") {
+    if (!h.created()) throw std::runtime_error("no KestroRTC was created");
+    if (!h.setConfig("serialPortName", base.path()))
+      throw std::runtime_error("serialPortName refused");
+  }
+
+  // One cycle, then the frame it queued.
+  Wheels cycle() {
+    h.tick();
+    const std::vector<Wheels>& frames = base.waitForFrames(++cycles);
+    return frames.size() == cycles ? frames.back() : Wheels(999, 999);
+  }
+
+  ScriptedBase base;
+  rtm_testing::Harness h;
+  size_t cycles = 0;
+};
+
+TEST_F(KestroRTCTest, EachCycleQueuesOneCommandFromTheNewestSample) {
+  ASSERT_EQ(h.activate(), RTC::RTC_OK);
+  EXPECT_EQ(cycle(), Wheels(0, 0));  // before any sample
+  EXPECT_EQ(cycle(), Wheels(0, 0));
+
+  h.inject("refVel", command(1.0, 0, 0));        // 100, 100
+  h.inject("refVel", command(0, 0, 0.5));        // -11, 11
+  h.inject("refVel", command(0.08, 3.0, 0.08));  // 7, 11; vy plays no part
+  EXPECT_EQ(cycle(), Wheels(7, 11));
+  EXPECT_EQ(cycle(), Wheels(7, 11));  // repeated until the next sample
+
+  ASSERT_EQ(h.deactivate(), RTC::RTC_OK);
+  // Every cycle queued exactly one command; the stop command is the last frame.
+  const std::vector<Wheels> expected{{0, 0}, {0, 0}, {7, 11}, {7, 11}, {0, 0}};
+  EXPECT_EQ(base.waitForFrames(expected.size()), expected);
+}
+
+TEST_F(KestroRTCTest, ActivationDropsStaleSamplesAndResendsTheLastValues) {
+  ASSERT_EQ(h.activate(), RTC::RTC_OK);
+  h.inject("refVel", command(0.08, 0, -0.08));
+  EXPECT_EQ(cycle(), Wheels(11, 7));
+  ASSERT_EQ(h.deactivate(), RTC::RTC_OK);
+  base.waitForFrames(++cycles);  // the stop command
+
+  h.inject("refVel", command(1.0, 0, 0));  // arrives while inactive
+  h.inject("refVel", command(-1.0, 0, 0));
+  ASSERT_EQ(h.activate(), RTC::RTC_OK);
+  EXPECT_EQ(cycle(), Wheels(11, 7));
+  h.inject("refVel", command(-0.08, 0, 0));
+  EXPECT_EQ(cycle(), Wheels(-9, -9));
+}
+
+TEST_F(KestroRTCTest, WheelRadiusChangedWhileActiveEntersOnlyTheDivision) {
+  ASSERT_EQ(h.activate(), RTC::RTC_OK);
+  ASSERT_TRUE(h.setConfig("wheelRadius", "0.124"));
+  // (0.08 -+ 0.2 * 0.08) / 0.124 * 7.1424, the scale of the last activation: 3.6864 and 5.5296.
+  h.inject("refVel", command(0.08, 0, 0.08));
+  EXPECT_EQ(cycle(), Wheels(3, 5));
+  ASSERT_EQ(h.deactivate(), RTC::RTC_OK);
+  base.waitForFrames(++cycles);
+
+  // The next activation derives the scale from the new radius: the wheel values are as before.
+  ASSERT_EQ(h.activate(), RTC::RTC_OK);
+  h.inject("refVel", command(0.08, 0, 0.08));
+  EXPECT_EQ(cycle(), Wheels(7, 11));
+}
+
+TEST_F(KestroRTCTest, PoseIntegratesEveryRecordOldestFirstAndIsWrittenEveryCycle) {
+  const Counts straightLeft{100, 100, 100, 100, 100, 100, 100, 100,
+                            100, 100, 100, 100, 100, 100, 100, 100};
+  const Counts turningRight{300, 320, 340, 360, 380, 400, 420, 440,
+                            460, 480, 500, 520, 540, 560, 580, 600};
+  const Counts backLeft{-700, -710, -720, -730, -740, -750, -760, -770,
+                        -780, -790, -800, -810, -820, -830, -840, -2048};
+  const Counts backRight{-100, -90, -80, -70, -60, -50, -40, -30,
+                         -20,  -10, 0,   10,  20,  30,  40,  2047};
+  // Integrated with the default geometry, once in the order sent and once the other way round.
+  const double halfTrack = Kestro::halfTrackFor(0.400);
+  const double perCount = Kestro::halfDistPerCountFor(0.062, 800, 15);
+  const auto integrate = [&](RTC::Pose2D& pose, const Counts& left, const Counts& right) {
+    for (int i = 0; i < Kestro::SAMPLES_PER_PACKET; ++i)
+      Kestro::advancePose(left[i], right[i], halfTrack, perCount, pose.position.x, pose.position.y,
+                          pose.heading);
+  };
+  RTC::Pose2D inOrder{{0, 0}, 0}, reversed{{0, 0}, 0};
+  integrate(inOrder, straightLeft, turningRight);
+  integrate(inOrder, backLeft, backRight);
+  integrate(reversed, backLeft, backRight);
+  integrate(reversed, straightLeft, turningRight);
+  ASSERT_NE(inOrder.position.y, reversed.position.y);
+
+  // Two packets and the first byte of a third wait on the line; the link reads that byte only
+  // after it has queued both packets.
+  std::vector<unsigned char> bytes = packet(straightLeft, turningRight);
+  const std::vector<unsigned char> second = packet(backLeft, backRight);
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  bytes.push_back(0x02);
+  base.send(bytes);
+  ASSERT_TRUE(base.waitUntilUnread(bytes.size()));
+  ASSERT_EQ(h.activate(), RTC::RTC_OK);
+  ASSERT_TRUE(base.waitUntilUnread(0));
+  h.tick();
+  std::vector<RTC::TimedPose2D> poses = h.take<RTC::TimedPose2D>("odometryPose");
+  ASSERT_EQ(poses.size(), 1u);
+  EXPECT_EQ(poses[0].data.position.x, inOrder.position.x);
+  EXPECT_EQ(poses[0].data.position.y, inOrder.position.y);
+  EXPECT_EQ(poses[0].data.heading, inOrder.heading);
+
+  // A cycle without records writes the same pose with a fresh time stamp.
+  const auto before = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  h.tick();
+  const auto after = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  poses = h.take<RTC::TimedPose2D>("odometryPose");
+  ASSERT_EQ(poses.size(), 1u);
+  EXPECT_EQ(poses[0].data.position.x, inOrder.position.x);
+  EXPECT_EQ(poses[0].data.heading, inOrder.heading);
+  const long long stamp = poses[0].tm.sec * 1000000LL + poses[0].tm.nsec / 1000;
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, after);
+  EXPECT_EQ(poses[0].tm.nsec % 1000, 0u);
+
+  // The next activation starts from the zero pose.
+  ASSERT_EQ(h.deactivate(), RTC::RTC_OK);
+  ASSERT_EQ(h.activate(), RTC::RTC_OK);
+  h.tick();
+  poses = h.take<RTC::TimedPose2D>("odometryPose");
+  ASSERT_EQ(poses.size(), 1u);
+  EXPECT_EQ(poses[0].data.position.x, 0);
+  EXPECT_EQ(poses[0].data.position.y, 0);
+  EXPECT_EQ(poses[0].data.heading, 0);
+}
+
+}  // namespace
