@@ -1,7 +1,8 @@
+// The data types (through SampleCodec.h) before the codec templates that need their operators.
+#include "SampleCodec.h"
+// Then the codec.
 #include <gtest/gtest.h>
 #include <rtm/CdrCodec.h>
-
-#include "SampleCodec.h"
 
 using namespace rtctl;
 

@@ -1,12 +1,14 @@
 // A test component: copies each sample of an in-port to the out-port of the same data type, and
 // fails (Error state) on any sample at "Fail". The program creates two instances, Echo0 and Echo1,
 // so tests can connect one to the other.
+// The data types come first: the port templates need their Any operators declared.
+#include <rtm/idl/BasicDataTypeSkel.h>
+#include <rtm/idl/ExtendedDataTypesSkel.h>
+// Then the middleware.
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
-#include <rtm/idl/BasicDataTypeSkel.h>
-#include <rtm/idl/ExtendedDataTypesSkel.h>
 
 #include <cstdio>
 #include <cstdlib>
