@@ -7,19 +7,17 @@
 
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 namespace RTC {
 namespace cdr {
 
-// Repository id of a data type, e.g. "IDL:RTC/TimedDouble:1.0".
+// Repository id of the IDL type whose C++ mapping is type, e.g. "IDL:RTC/TimedDouble:1.0".
+std::string repositoryId(const std::type_info& type);
+
 template <class T>
 const std::string& dataTypeName() {
-  static const std::string name = [] {
-    CORBA::Any any;
-    any <<= T();
-    CORBA::TypeCode_var type = any.type();
-    return std::string(type->id());
-  }();
+  static const std::string name = repositoryId(typeid(T));
   return name;
 }
 
