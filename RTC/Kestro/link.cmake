@@ -12,16 +12,18 @@ add_executable(codec_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/codec_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/codec_packet_reader_test.cpp)
 target_link_libraries(codec_tests PRIVATE kestro_link GTest::gtest_main)
-gtest_discover_tests(codec_tests)
+gtest_discover_tests(codec_tests TEST_PREFIX "codec.")
 
 if(TARGET basesim)
-  add_executable(link_tests
-    ${CMAKE_CURRENT_LIST_DIR}/tests/link_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/link_test_support.cpp)
-  target_link_libraries(link_tests PRIVATE kestro_link GTest::gtest_main)
-  target_compile_definitions(link_tests PRIVATE BASESIM_PATH="$<TARGET_FILE:basesim>")
-  add_dependencies(link_tests basesim)
-  gtest_discover_tests(link_tests PROPERTIES TIMEOUT 60)
+  # basesim as a child process and output capture, for the link tests and the link benchmark.
+  add_library(kestro_link_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/link_test_support.cpp)
+  target_include_directories(kestro_link_testing PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
+  target_compile_definitions(kestro_link_testing PRIVATE BASESIM_PATH="$<TARGET_FILE:basesim>")
+  add_dependencies(kestro_link_testing basesim)
+
+  add_executable(link_tests ${CMAKE_CURRENT_LIST_DIR}/tests/link_test.cpp)
+  target_link_libraries(link_tests PRIVATE kestro_link kestro_link_testing GTest::gtest_main)
+  gtest_discover_tests(link_tests TEST_PREFIX "link." PROPERTIES TIMEOUT 60)
 endif()
 
 # The fuzz target needs clang's libFuzzer; the test builds it with clang++ directly, whatever

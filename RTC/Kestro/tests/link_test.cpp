@@ -212,7 +212,8 @@ TEST(SerialLink, RefusedCommandEndsTheSenderOnly) {
   OutputCapture capture;
   ASSERT_EQ(LINK_OK, link.start(base.device().c_str()));
   link.sendRotVelCmd(150, 0);
-  ASSERT_TRUE(waitUntil([&] { return capture.err().find("Failed to build") != std::string::npos; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return capture.err().find("Failed to build") != std::string::npos; }));
   link.sendRotVelCmd(5, 5);
   BaseSensorData data;
   EXPECT_TRUE(waitUntil([&] { return link.getSensorData(data) == LINK_OK; }));  // receiver goes on
@@ -259,7 +260,8 @@ TEST(SerialLink, StopsWithinASecondAfterTheDeviceVanished) {
       "functioning.\r\n\n";
   EXPECT_TRUE(waitUntil([&] {
     const std::string out = capture.out();
-    return out.find(readFailure) != std::string::npos && out.find(writeFailure) != std::string::npos;
+    return out.find(readFailure) != std::string::npos &&
+           out.find(writeFailure) != std::string::npos;
   }));
   const double stopTime = secondsToStop(link);
   capture.finish();
@@ -294,7 +296,8 @@ TEST(SerialLink, TwoLinksNeverShareASequenceNumber) {
   ASSERT_TRUE(waitUntil([&] { return baseA.frames().size() + baseB.frames().size() == sent; }));
   std::set<int> numbers;
   for (const BaseSim* base : {&baseA, &baseB})
-    for (const auto& frame : base->frames()) EXPECT_TRUE(numbers.insert(frame.seq).second) << frame.seq;
+    for (const auto& frame : base->frames())
+      EXPECT_TRUE(numbers.insert(frame.seq).second) << frame.seq;
   EXPECT_GT(sent, static_cast<size_t>(commands));
   EXPECT_LT(sent, 256u);
 }

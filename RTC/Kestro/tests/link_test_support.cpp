@@ -81,9 +81,8 @@ std::vector<LoggedFrame> BaseSim::frames() const {
   std::vector<LoggedFrame> frames;
   for (const std::string& line : lines(readFile(dir_ + "/frames.log"))) {
     LoggedFrame f;
-    double t;
     int used = 0;
-    if (std::sscanf(line.c_str(), "t=%lf seq=%d left=%d right=%d bytes=%n", &t, &f.seq, &f.left,
+    if (std::sscanf(line.c_str(), "t=%lf seq=%d left=%d right=%d bytes=%n", &f.t, &f.seq, &f.left,
                     &f.right, &used) == 4 &&
         used > 0) {
       f.bytes = line.substr(used);

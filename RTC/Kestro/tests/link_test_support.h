@@ -27,6 +27,7 @@ std::vector<std::string> lines(const std::string& text);
 
 // One command frame as basesim logged it.
 struct LoggedFrame {
+  double t;  // [s] on CLOCK_MONOTONIC, when basesim received it
   int seq, left, right;
   std::string bytes;  // "02 02 08 00 0b 07 00 03"
 };

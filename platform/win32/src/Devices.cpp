@@ -27,11 +27,10 @@ struct BaudRate {
   speed_t speed;
 };
 
-const BaudRate baudRates[] = {{110, B110},       {300, B300},       {600, B600},
-                              {1200, B1200},     {2400, B2400},     {4800, B4800},
-                              {9600, B9600},     {19200, B19200},   {38400, B38400},
-                              {57600, B57600},   {115200, B115200}, {230400, B230400},
-                              {460800, B460800}, {921600, B921600}};
+const BaudRate baudRates[] = {
+    {110, B110},       {300, B300},       {600, B600},       {1200, B1200},    {2400, B2400},
+    {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},  {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
 
 bool toSpeed(DWORD rate, speed_t& speed) {
   for (const BaudRate& b : baudRates)
@@ -85,7 +84,8 @@ Ready waitFor(int fd, short events, int timeoutMs) {
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
                    HANDLE) {
-  if (lpFileName == nullptr || dwCreationDisposition != OPEN_EXISTING || dwFlagsAndAttributes != 0) {
+  if (lpFileName == nullptr || dwCreationDisposition != OPEN_EXISTING ||
+      dwFlagsAndAttributes != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
@@ -123,13 +123,13 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
   // interval limit between bytes, zero meaning none.
   const bool takeWhatIsThere = t.ReadIntervalTimeout == MAXDWORD &&
                                t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
-  const bool waitForFirst = t.ReadIntervalTimeout == MAXDWORD &&
-                            t.ReadTotalTimeoutMultiplier == MAXDWORD &&
-                            t.ReadTotalTimeoutConstant != 0 && t.ReadTotalTimeoutConstant != MAXDWORD;
-  const uint64_t totalMs =
-      waitForFirst ? t.ReadTotalTimeoutConstant
-                   : uint64_t(t.ReadTotalTimeoutMultiplier) * nNumberOfBytesToRead +
-                         t.ReadTotalTimeoutConstant;
+  const bool waitForFirst =
+      t.ReadIntervalTimeout == MAXDWORD && t.ReadTotalTimeoutMultiplier == MAXDWORD &&
+      t.ReadTotalTimeoutConstant != 0 && t.ReadTotalTimeoutConstant != MAXDWORD;
+  const uint64_t totalMs = waitForFirst
+                               ? t.ReadTotalTimeoutConstant
+                               : uint64_t(t.ReadTotalTimeoutMultiplier) * nNumberOfBytesToRead +
+                                     t.ReadTotalTimeoutConstant;
   const bool hasDeadline = !takeWhatIsThere && totalMs != 0;
   const auto deadline = after(totalMs);
 
@@ -145,7 +145,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     }
     const Ready ready = waitFor(device->fd, POLLIN, timeoutMs);
     if (ready == Ready::timeout) break;
-    ssize_t n = ready == Ready::yes ? read(device->fd, bytes + got, nNumberOfBytesToRead - got) : -1;
+    ssize_t n =
+        ready == Ready::yes ? read(device->fd, bytes + got, nNumberOfBytesToRead - got) : -1;
     if (n > 0) {
       got += static_cast<DWORD>(n);
       continue;
@@ -178,7 +179,8 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
   while (put < nNumberOfBytesToWrite) {
     const Ready ready = waitFor(device->fd, POLLOUT, pollTimeout(totalMs != 0, deadline));
     if (ready == Ready::timeout) break;
-    ssize_t n = ready == Ready::yes ? write(device->fd, bytes + put, nNumberOfBytesToWrite - put) : -1;
+    ssize_t n =
+        ready == Ready::yes ? write(device->fd, bytes + put, nNumberOfBytesToWrite - put) : -1;
     if (n > 0) {
       put += static_cast<DWORD>(n);
       continue;
@@ -212,10 +214,18 @@ BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) {
   lpDCB->fOutX = (tio.c_iflag & IXON) ? TRUE : FALSE;
   lpDCB->fInX = (tio.c_iflag & IXOFF) ? TRUE : FALSE;
   switch (tio.c_cflag & CSIZE) {
-    case CS5: lpDCB->ByteSize = 5; break;
-    case CS6: lpDCB->ByteSize = 6; break;
-    case CS7: lpDCB->ByteSize = 7; break;
-    default: lpDCB->ByteSize = 8; break;
+    case CS5:
+      lpDCB->ByteSize = 5;
+      break;
+    case CS6:
+      lpDCB->ByteSize = 6;
+      break;
+    case CS7:
+      lpDCB->ByteSize = 7;
+      break;
+    default:
+      lpDCB->ByteSize = 8;
+      break;
   }
   if (!(tio.c_cflag & PARENB))
     lpDCB->Parity = NOPARITY;

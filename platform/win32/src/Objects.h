@@ -2,12 +2,12 @@
 // with ERROR_INVALID_HANDLE instead of being dereferenced, and each kind's own state.
 #pragma once
 
+#include <pthread.h>
 #include <windows.h>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
 
 namespace win32 {
 

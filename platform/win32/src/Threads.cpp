@@ -67,8 +67,9 @@ void Event::set(bool state) {
 
 }  // namespace win32
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
-                    LPVOID lpParameter, DWORD, LPDWORD lpThreadId) {
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize,
+                    LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD,
+                    LPDWORD lpThreadId) {
   auto thread = std::make_shared<win32::Thread>();
   auto* info = new win32::StartInfo{lpStartAddress, lpParameter, thread};
   pthread_attr_t attributes;

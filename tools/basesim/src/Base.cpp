@@ -11,7 +11,8 @@ constexpr double PI = 3.141592653589793;
 constexpr int COUNT_MIN = -2048, COUNT_MAX = 2047;  // 12-bit counts on the wire
 
 int takeCounts(double& carry) {
-  const int counts = static_cast<int>(std::clamp(std::trunc(carry), double(COUNT_MIN), double(COUNT_MAX)));
+  const int counts =
+      static_cast<int>(std::clamp(std::trunc(carry), double(COUNT_MIN), double(COUNT_MAX)));
   carry -= counts;
   return counts;
 }

@@ -36,8 +36,8 @@ class FrameReader {
 // Two wheels with the vehicle driver's default geometry, counted by their encoders.
 class Wheels {
  public:
-  static constexpr double VALUE_PER_MPS = 115.2;  // wheel value per [m/s] of rim speed
-  static constexpr double WHEEL_RADIUS = 0.062;   // [m]
+  static constexpr double VALUE_PER_MPS = 115.2;          // wheel value per [m/s] of rim speed
+  static constexpr double WHEEL_RADIUS = 0.062;           // [m]
   static constexpr double COUNTS_PER_REV = 800.0 * 15.0;  // encoder resolution x gear ratio
 
   void command(int left, int right);

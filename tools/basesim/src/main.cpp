@@ -180,6 +180,10 @@ int main(int argc, char** argv) {
   using namespace basesim;
   std::string error;
   const auto options = parseOptions(argc, argv, error);
+  if (!options && error.empty()) {
+    std::cout << USAGE << '\n' << HELP << std::flush;
+    return 0;
+  }
   if (!options) {
     std::cerr << "basesim: " << error << '\n' << USAGE << std::endl;
     return 2;
