@@ -1,5 +1,8 @@
-// Scene file of the simulated sensor: one JSON object. Every key is optional; unknown keys are
-// refused, so that a misspelt key is not silently ignored.
+// Scene file of the simulated sensor, named by the environment variable KINECT_SIM_SCENE (or
+// loaded by a test): one JSON object. Every key is optional; unknown keys are refused, so that a
+// misspelt key is not silently ignored. Without a scene the sensor opens and never delivers a
+// frame; a scene that cannot be loaded makes GetDefaultKinectSensor fail with E_FAIL after one
+// line on standard error.
 //
 // {
 //   "sensor": true,   false: GetDefaultKinectSensor succeeds and hands out no sensor
