@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+
+#include "SampleText.h"
 
 namespace rtctl {
 
@@ -41,7 +42,8 @@ void PrintPort::put(const RTCRemote::Bytes& sample) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   if (count_ && printed_ >= *count_) return;  // enough: later samples are not shown
-  const std::string line = (stamp_ ? stampText(decoded.tm) : "") + decoded.text + "\n";
+  const std::string line =
+      (stamp_ ? formatStamp(decoded.tm.sec, decoded.tm.nsec) : "") + decoded.text + "\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
   if (count_ && ++printed_ == *count_) {
@@ -63,13 +65,6 @@ void PrintPort::detach(const char* connection_id) {
       return;
     }
   }
-}
-
-std::string PrintPort::stampText(const RTC::Time& tm) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%" PRIu32 ".%09" PRIu32 " ", static_cast<uint32_t>(tm.sec),
-                static_cast<uint32_t>(tm.nsec));
-  return text;
 }
 
 }  // namespace rtctl

@@ -29,9 +29,6 @@ class PrintPort : public POA_RTCRemote::InPort {
   void attach(const RTCRemote::ConnectionProfile& connection) override;
   void detach(const char* connection_id) override;
 
-  // "SEC.NSEC " with nine digits of nanoseconds.
-  static std::string stampText(const RTC::Time& tm);
-
  private:
   const std::string owner_;
   const SampleCodec& codec_;

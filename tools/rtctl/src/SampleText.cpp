@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 
 namespace rtctl {
@@ -118,6 +119,12 @@ bool parseBools(std::string_view text, std::vector<bool>& values, std::string& e
   }
   values = std::move(parsed);
   return true;
+}
+
+std::string formatStamp(unsigned long sec, unsigned long nsec) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%lu.%09lu ", sec, nsec);
+  return text;
 }
 
 std::string formatDoubles(const std::vector<double>& values) {

@@ -29,6 +29,9 @@ bool parseDoubles(std::string_view text, size_t count, std::vector<double>& valu
                   std::string& error);
 bool parseBools(std::string_view text, std::vector<bool>& values, std::string& error);
 
+// A sample's time stamp as print --stamp shows it: "SEC.NSEC " with nine digits of nanoseconds.
+std::string formatStamp(unsigned long sec, unsigned long nsec);
+
 // Elements joined by one space.
 std::string formatDoubles(const std::vector<double>& values);
 std::string formatBools(const std::vector<bool>& values);

@@ -67,6 +67,19 @@ TEST_F(RtctlProcess, ListsInspectsAndReportsState) {
   }
 }
 
+TEST_F(RtctlProcess, AnInstanceNameRegisteredTwiceNeedsItsPath) {
+  Process other(
+      {ECHO_PATH, "-o", ns.managerOption(), "-o", "naming.formats: other.host_cxt/%n.rtc"},
+      {{}, cwd.path()});
+  ASSERT_TRUE(rtctl.waitForState("other.host_cxt/Echo0.rtc", "Inactive")) << other.describe();
+  const RunResult r = rtctl({"state", "Echo0"});
+  EXPECT_EQ(r.status.code, 1) << r.describe();
+  EXPECT_TRUE(contains(r.err, "Echo0 is registered more than once")) << r.err;
+  EXPECT_TRUE(contains(r.err, pathOf("Echo0"))) << r.err;
+  EXPECT_TRUE(contains(r.err, "other.host_cxt/Echo0.rtc")) << r.err;
+  EXPECT_EQ(ok({"state", pathOf("Echo0")}), "Inactive\n");
+}
+
 TEST_F(RtctlProcess, ErrorsNameWhatWasNotFoundOrRefused) {
   struct Case {
     std::vector<std::string> args;

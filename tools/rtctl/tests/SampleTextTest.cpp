@@ -116,3 +116,9 @@ TEST(SampleText, SequencesOfDoublesAndBooleans) {
   ASSERT_TRUE(parseBools("", b, error));
   EXPECT_EQ(formatBools(b), "");
 }
+
+TEST(SampleText, StampsHaveNineDigitsOfNanoseconds) {
+  EXPECT_EQ(formatStamp(0, 0), "0.000000000 ");
+  EXPECT_EQ(formatStamp(12, 345), "12.000000345 ");
+  EXPECT_EQ(formatStamp(4294967295u, 999999999), "4294967295.999999999 ");
+}
