@@ -21,7 +21,9 @@ if(TARGET basesim)
   target_compile_definitions(kestro_link_testing PRIVATE BASESIM_PATH="$<TARGET_FILE:basesim>")
   add_dependencies(kestro_link_testing basesim)
 
-  add_executable(link_tests ${CMAKE_CURRENT_LIST_DIR}/tests/link_test.cpp)
+  add_executable(link_tests
+    ${CMAKE_CURRENT_LIST_DIR}/tests/link_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/link_support_test.cpp)
   target_link_libraries(link_tests PRIVATE kestro_link kestro_link_testing GTest::gtest_main)
   gtest_discover_tests(link_tests TEST_PREFIX "link." PROPERTIES TIMEOUT 60)
 endif()
