@@ -1,0 +1,270 @@
+// One write() of an 18-double TimedDoubleSeq from a component's out-port to a component's in-port
+// in another process, beside a bare two-way call carrying the same bytes to a servant that does
+// nothing (the floor), measured in the same run.
+//
+//   rtm_port_bench [ROUNDS]                       forks the reader, prints the figures
+//   rtm_port_bench reader IOR_FILE                the reader alone (until SIGTERM)
+//   rtm_port_bench writer IOR_FILE WRITES port|floor   a burst without timing (for callgrind)
+//
+// The reader spins on isNew() in a thread of its own and measures the time from the writer's
+// stamp (CLOCK_MONOTONIC in tm) to the moment isNew() saw the sample.
+#include <rtm/idl/BasicDataTypeSkel.h>
+#include <rtm/DataFlowComponentBase.h>
+#include <rtm/DataInPort.h>
+#include <rtm/DataOutPort.h>
+#include <rtm/Manager.h>
+#include <rtm/idl/RTCRemoteSkel.h>
+
+#include "ComponentCore.h"
+#include "PortCore.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr CORBA::ULong kValues = 18;
+constexpr int kBurst = 1000;  // writes per round of each kind
+
+std::int64_t monotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The floor: receives the bytes and does nothing with them.
+class NullInPort : public POA_RTCRemote::InPort {
+ public:
+  char* name() override { return CORBA::string_dup("floor"); }
+  char* owner() override { return CORBA::string_dup("bench"); }
+  RTCRemote::PortDirection direction() override { return RTCRemote::PORT_IN; }
+  char* data_type() override { return CORBA::string_dup("IDL:RTC/TimedDoubleSeq:1.0"); }
+  RTCRemote::ConnectionList* connections() override { return new RTCRemote::ConnectionList; }
+  void disconnect(RTCRemote::Port_ptr) override {}
+  void put(const RTCRemote::Bytes&) override {}
+  void attach(const RTCRemote::ConnectionProfile&) override {}
+  void detach(const char*) override {}
+};
+
+class Sink : public RTC::DataFlowComponentBase {
+ public:
+  explicit Sink(RTC::Manager* manager)
+      : RTC::DataFlowComponentBase(manager), inPort("in", inValue) {}
+  RTC::ReturnCode_t onInitialize() override {
+    addInPort("in", inPort);
+    return RTC::RTC_OK;
+  }
+  RTC::TimedDoubleSeq inValue;
+  RTC::InPort<RTC::TimedDoubleSeq> inPort;
+};
+
+class Source : public RTC::DataFlowComponentBase {
+ public:
+  explicit Source(RTC::Manager* manager)
+      : RTC::DataFlowComponentBase(manager), outPort("out", outValue) {
+    outValue.data.length(kValues);
+    for (CORBA::ULong i = 0; i < kValues; ++i) outValue.data[i] = i * 1.25;
+  }
+  RTC::ReturnCode_t onInitialize() override {
+    addOutPort("out", outPort);
+    return RTC::RTC_OK;
+  }
+  void stampAndWrite() {
+    const std::int64_t now = monotonicNs();
+    outValue.tm.sec = CORBA::ULong(now / 1000000000);
+    outValue.tm.nsec = CORBA::ULong(now % 1000000000);
+    outPort.write();
+  }
+  RTC::TimedDoubleSeq outValue;
+  RTC::OutPort<RTC::TimedDoubleSeq> outPort;
+};
+
+const char* sinkSpec[] = {"type_name", "Sink", "category", "Bench", ""};
+const char* sourceSpec[] = {"type_name", "Source", "category", "Bench", ""};
+
+RTC::Manager* startManager(const char* program) {
+  const char* args[] = {program, "-o", "corba.nameservers: ", "-o",
+                        "exec_cxt.periodic.type: ExtTrigExecutionContext"};
+  RTC::Manager* manager = RTC::Manager::init(5, const_cast<char**>(args));
+  manager->activateManager();
+  return manager;
+}
+
+CORBA::ORB_ptr theOrb() {
+  int argc = 0;
+  return CORBA::ORB_init(argc, nullptr);  // the manager's ORB
+}
+
+int runReader(const char* program, const std::string& ior_file) {
+  RTC::Manager* manager = startManager(program);
+  coil::Properties profile(sinkSpec);
+  manager->registerFactory(profile, RTC::Create<Sink>, RTC::Delete<Sink>);
+  Sink* sink = dynamic_cast<Sink*>(manager->createComponent("Sink"));
+
+  CORBA::ORB_var orb = theOrb();
+  CORBA::Object_var root = orb->resolve_initial_references("RootPOA");
+  PortableServer::POA_var poa = PortableServer::POA::_narrow(root);
+  NullInPort* floor = new NullInPort;
+  PortableServer::ObjectId_var id = poa->activate_object(floor);
+  floor->_remove_ref();
+  CORBA::Object_var floor_object = poa->id_to_reference(id);
+  CORBA::String_var sink_ior = orb->object_to_string(sink->inPort.core().object());
+  CORBA::String_var floor_ior = orb->object_to_string(floor_object);
+  {
+    std::ofstream out(ior_file + ".tmp");
+    out << sink_ior.in() << "\n" << floor_ior.in() << "\n";
+  }
+  std::rename((ior_file + ".tmp").c_str(), ior_file.c_str());
+
+  std::atomic<bool> stop{false};
+  std::vector<std::int64_t> latencies;
+  std::thread watcher([&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      if (!sink->inPort.isNew()) continue;
+      const std::int64_t seen = monotonicNs();
+      sink->inPort.read();
+      latencies.push_back(seen - (std::int64_t(sink->inValue.tm.sec) * 1000000000 +
+                                  sink->inValue.tm.nsec));
+    }
+  });
+  manager->runManager(false);
+  stop = true;
+  watcher.join();
+  std::sort(latencies.begin(), latencies.end());
+  if (!latencies.empty())
+    std::printf("reader: %zu samples, write-to-isNew median %.1f us, p99 %.1f us\n",
+                latencies.size(), latencies[latencies.size() / 2] / 1000.0,
+                latencies[latencies.size() * 99 / 100] / 1000.0);
+  return 0;
+}
+
+struct Writer {
+  Source* source = nullptr;
+  RTCRemote::InPort_var floor;
+  RTCRemote::Bytes bytes;  // the encoded sample, as the floor call carries it
+  cdrMemoryStream stream;
+};
+
+Writer startWriter(const char* program, const std::string& ior_file) {
+  while (access(ior_file.c_str(), R_OK) != 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(ior_file);
+  std::string sink_ior, floor_ior;
+  in >> sink_ior >> floor_ior;
+
+  RTC::Manager* manager = startManager(program);
+  coil::Properties profile(sourceSpec);
+  manager->registerFactory(profile, RTC::Create<Source>, RTC::Delete<Source>);
+  Writer w;
+  w.source = dynamic_cast<Source*>(manager->createComponent("Source"));
+  CORBA::ORB_var orb = theOrb();
+  CORBA::Object_var sink_object = orb->string_to_object(sink_ior.c_str());
+  RTCRemote::InPort_var sink = RTCRemote::InPort::_narrow(sink_object);
+  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(w.source->outPort.core().object());
+  CORBA::String_var connection = out->connect(sink, RTCRemote::PropertyList());
+  CORBA::Object_var floor_object = orb->string_to_object(floor_ior.c_str());
+  w.floor = RTCRemote::InPort::_narrow(floor_object);
+  RTC::cdr::encode(w.source->outValue, w.stream);
+  w.bytes.length(w.stream.bufSize());
+  std::copy_n(static_cast<const CORBA::Octet*>(w.stream.bufPtr()), w.stream.bufSize(),
+              w.bytes.get_buffer());
+  w.floor->put(w.bytes);  // connect before measuring
+  w.source->stampAndWrite();
+  return w;
+}
+
+struct Figures {
+  double median_us, p99_us, per_second;
+};
+
+Figures figures(std::vector<std::int64_t>& ns, std::int64_t total_ns) {
+  std::sort(ns.begin(), ns.end());
+  return Figures{ns[ns.size() / 2] / 1000.0, ns[ns.size() * 99 / 100] / 1000.0,
+                 ns.size() * 1e9 / total_ns};
+}
+
+int runBoth(const char* program, int rounds) {
+  const std::string ior_file = "/tmp/rtm_port_bench." + std::to_string(getpid()) + ".ior";
+  const pid_t reader = fork();
+  if (reader == 0) {
+    execl(program, program, "reader", ior_file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Writer w = startWriter(program, ior_file);
+  std::vector<std::int64_t> port_ns, floor_ns;
+  std::int64_t port_total = 0, floor_total = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::int64_t start = monotonicNs();
+    for (int i = 0; i < kBurst; ++i) {
+      const std::int64_t t0 = monotonicNs();
+      w.floor->put(w.bytes);
+      floor_ns.push_back(monotonicNs() - t0);
+    }
+    floor_total += monotonicNs() - start;
+    start = monotonicNs();
+    for (int i = 0; i < kBurst; ++i) {
+      const std::int64_t t0 = monotonicNs();
+      w.source->stampAndWrite();
+      port_ns.push_back(monotonicNs() - t0);
+    }
+    port_total += monotonicNs() - start;
+  }
+  const Figures floor = figures(floor_ns, floor_total);
+  const Figures port = figures(port_ns, port_total);
+  std::printf("%d rounds of %d calls each, %u doubles (%u bytes on the wire per sample)\n", rounds,
+              kBurst, kValues, static_cast<unsigned>(w.bytes.length()));
+  std::printf("bare two-way call:  median %.1f us, p99 %.1f us, %.0f calls/s back to back\n",
+              floor.median_us, floor.p99_us, floor.per_second);
+  std::printf("OutPort::write():   median %.1f us, p99 %.1f us, %.0f writes/s back to back\n",
+              port.median_us, port.p99_us, port.per_second);
+  std::printf("ratio write/bare:   median %.2f, throughput %.2f\n", port.median_us / floor.median_us,
+              floor.per_second / port.per_second);
+  std::fflush(stdout);
+  kill(reader, SIGTERM);
+  waitpid(reader, nullptr, 0);
+  unlink(ior_file.c_str());
+  RTC::Manager::instance()->terminate();
+  RTC::Manager::instance()->runManager(false);
+  return 0;
+}
+
+int runBurst(const char* program, const std::string& ior_file, int writes, bool floor_only) {
+  Writer w = startWriter(program, ior_file);
+  for (int i = 0; i < writes; ++i) {
+    if (floor_only)
+      w.floor->put(w.bytes);
+    else
+      w.source->stampAndWrite();
+  }
+  RTC::Manager::instance()->terminate();
+  RTC::Manager::instance()->runManager(false);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "reader" && argc == 3) return runReader(argv[0], argv[2]);
+  if (mode == "writer" && argc == 5)
+    return runBurst(argv[0], argv[2], std::atoi(argv[3]), std::string(argv[4]) == "floor");
+  if (argc == 1 || (argc == 2 && std::atoi(argv[1]) > 0))
+    return runBoth(argv[0], argc == 2 ? std::atoi(argv[1]) : 20);
+  std::cerr << "usage: rtm_port_bench [ROUNDS] | reader IOR_FILE | writer IOR_FILE WRITES "
+               "port|floor"
+            << std::endl;
+  return 2;
+}
