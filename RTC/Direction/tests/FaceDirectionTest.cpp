@@ -19,7 +19,7 @@ struct CheckedSeq {
   double operator[](int index) const { return angles.at(index); }
 };
 
-// 18 angles, all zero but the slots given as {slot, pitch, yaw, roll}.
+// `length` angles (18 unless given), all zero but the faces listed.
 struct Face {
   int slot;
   double pitch, yaw, roll;
@@ -27,9 +27,10 @@ struct Face {
 CheckedSeq faces(std::vector<Face> list, std::size_t length = 18) {
   CheckedSeq seq{std::vector<double>(length, 0.0)};
   for (const Face& f : list) {
-    seq.angles[3 * f.slot] = f.pitch;
-    seq.angles[3 * f.slot + 1] = f.yaw;
-    seq.angles[3 * f.slot + 2] = f.roll;
+    const double angles[] = {f.pitch, f.yaw, f.roll};
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (3 * f.slot + i < length) seq.angles[3 * f.slot + i] = angles[i];
+    }
   }
   return seq;
 }

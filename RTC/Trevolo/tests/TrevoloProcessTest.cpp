@@ -4,6 +4,7 @@
 #include <proc_testing/ProcTesting.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,15 +14,17 @@ namespace {
 using proc_testing::Process;
 
 struct Launch {
-  const char* what;
+  const char* name;
   std::vector<std::string> argv;  // the naming service option follows
   std::string cwd;
 };
 
+void PrintTo(const Launch& launch, std::ostream* os) { *os << launch.name; }
+
 std::vector<Launch> launches() {
   std::vector<Launch> list{{"TrevoloComp", {TREVOLOCOMP_PATH}, TREVOLO_SOURCE_DIR}};
 #ifdef RTCD_PATH
-  list.push_back({"rtcd with the Trevolo module", {RTCD_PATH, "-f", TREVOLO_RTCD_CONF}, ""});
+  list.push_back({"RtcdModule", {RTCD_PATH, "-f", TREVOLO_RTCD_CONF}, ""});
 #endif
   return list;
 }
@@ -102,8 +105,7 @@ TEST_P(TrevoloProcess, CodesSetTheCommandWrittenInEveryCycle) {
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, TrevoloProcess, testing::ValuesIn(launches()),
                          [](const testing::TestParamInfo<Launch>& info) {
-                           return info.index == 0 ? std::string("TrevoloComp")
-                                                  : std::string("RtcdModule");
+                           return std::string(info.param.name);
                          });
 
 }  // namespace
