@@ -40,3 +40,23 @@ if(TARGET rtm_testing)
     GTest::gtest_main)
   add_test(NAME kestro.component COMMAND kestro_component_test)
 endif()
+
+if(TARGET proc_testing AND TARGET rtctl AND TARGET basesim)
+  # kestrortccomp's own main with a factory that yields no instance.
+  add_executable(kestrortccomp_no_instance src/kestrortccomp.cpp
+    tests/component_no_instance_init.cpp)
+  target_link_libraries(kestrortccomp_no_instance PRIVATE rtm kestro_link)
+  rtc_component_standard(kestrortccomp_no_instance)
+
+  add_executable(kestro_component_process_test tests/component_process_test.cpp)
+  target_link_libraries(kestro_component_process_test PRIVATE proc_testing GTest::gtest_main)
+  target_compile_definitions(kestro_component_process_test PRIVATE
+    KESTRORTCCOMP_PATH="$<TARGET_FILE:kestrortccomp>"
+    KESTRORTCCOMP_NO_INSTANCE_PATH="$<TARGET_FILE:kestrortccomp_no_instance>"
+    RTCTL_PATH="$<TARGET_FILE:rtctl>"
+    BASESIM_PATH="$<TARGET_FILE:basesim>"
+    KESTRO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_dependencies(kestro_component_process_test kestrortccomp kestrortccomp_no_instance rtctl
+    basesim)
+  add_test(NAME kestro.component_process COMMAND kestro_component_process_test)
+endif()

@@ -1,0 +1,180 @@
+// kestrortccomp as shipped (its rtc.conf, its port set in a component configuration file) driving
+// basesim, against a private naming service: commands go in through "rtctl inject" and come out
+// as frames in basesim's log.
+#include <gtest/gtest.h>
+#include <proc_testing/ProcTesting.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using proc_testing::Process;
+using Wheels = std::pair<int, int>;  // left, right
+
+// A simulated base on a pseudo-terminal, logging every command frame it receives.
+class Basesim {
+ public:
+  Basesim() : log_(dir_.file("frames.log")), process_({BASESIM_PATH, "--log", log_}) {
+    if (!process_.waitForOutput("\n")) throw std::runtime_error(process_.describe());
+    const std::string out = process_.out();
+    path_ = out.substr(0, out.find('\n'));
+  }
+
+  const std::string& path() const { return path_; }
+
+  // Every frame logged so far, in order.
+  std::vector<Wheels> frames() const {
+    std::vector<Wheels> frames;
+    std::istringstream lines(proc_testing::readFile(log_));
+    std::string line;
+    int left = 0, right = 0;
+    while (std::getline(lines, line)) {
+      const std::size_t at = line.find(" left=");
+      if (at != std::string::npos &&
+          std::sscanf(line.c_str() + at, " left=%d right=%d", &left, &right) == 2)
+        frames.emplace_back(left, right);
+    }
+    return frames;
+  }
+
+  // Waits until a frame `wheels` is logged.
+  bool waitForFrame(Wheels wheels) const {
+    const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
+    do {
+      for (const Wheels& w : frames())
+        if (w == wheels) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
+ private:
+  proc_testing::TempDir dir_;
+  std::string log_;
+  Process process_;
+  std::string path_;
+};
+
+// A component configuration file pointing the driver at `port`.
+std::string writeConfig(const proc_testing::TempDir& dir, const std::string& name,
+                        const std::string& port) {
+  const std::string file = dir.file(name);
+  proc_testing::writeFile(file, "conf.default.serialPortName: " + port + "\n");
+  return file;
+}
+
+TEST(KestroProcess, ProfileAndTheDefaultPortFailingTheActivationWithBothErrorLines) {
+  proc_testing::NamingService ns;
+  proc_testing::TempDir cwd;  // no rtc.conf, no device named COM13
+  Process comp({KESTRORTCCOMP_PATH, "-o", ns.managerOption()}, {{}, cwd.path()});
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
+  ASSERT_TRUE(rtctl.waitForState("KestroRTC0", "Inactive")) << comp.describe();
+  const proc_testing::RunResult cat = rtctl({"cat", "KestroRTC0"});
+  EXPECT_NE(cat.out.find("Profile:\n"
+                         "  implementation_id: KestroRTC\n"
+                         "  type_name: KestroRTC\n"
+                         "  description: Kestro Component\n"
+                         "  version: 1.0\n"
+                         "  vendor: Not available\n"
+                         "  category: VehicleDriver\n"
+                         "  activity_type: SPORADIC\n"
+                         "  kind: DataFlowComponent\n"
+                         "  max_instance: 10\n"
+                         "  language: C++\n"
+                         "  lang_type: compile\n"
+                         "  conf.default.serialPortName: COM13\n"
+                         "  conf.default.wheelRadius: 0.062\n"
+                         "  conf.default.axleTrack: 0.400\n"
+                         "  conf.default.rotEncoderResolution: 800\n"
+                         "  conf.default.wheelGearRatio: 15\n"
+                         "  instance_name: KestroRTC0\n"
+                         "Ports:\n"
+                         "  in refVel IDL:RTC/TimedVelocity2D:1.0\n"
+                         "  out odometryPose IDL:RTC/TimedPose2D:1.0\n"),
+            std::string::npos)
+      << cat.describe();
+
+  rtctl({"activate", "KestroRTC0"});
+  ASSERT_TRUE(rtctl.waitForState("KestroRTC0", "Error")) << comp.describe();
+  EXPECT_TRUE(
+      comp.waitForOutput("Failed to start communication on COM13\n", proc_testing::Stream::Err))
+      << comp.describe();
+  EXPECT_NE(comp.out().find("Opening \\\\.\\COM13 for communication...\n"
+                            "SerialIOWindows::start(): "),
+            std::string::npos)
+      << comp.describe();
+  EXPECT_TRUE(comp.stop(SIGTERM).success()) << comp.describe();
+}
+
+TEST(KestroProcess, ProgramGoesOnWhenNoInstanceCanBeMade) {
+  proc_testing::NamingService ns;
+  proc_testing::TempDir cwd;
+  Process comp({KESTRORTCCOMP_NO_INSTANCE_PATH, "-o", ns.managerOption()}, {{}, cwd.path()});
+  ASSERT_TRUE(comp.waitForOutput("Failed to create a KestroRTC\n", proc_testing::Stream::Err))
+      << comp.describe();
+  EXPECT_TRUE(comp.running());
+  EXPECT_TRUE(comp.stop(SIGTERM).success()) << comp.describe();
+  EXPECT_EQ(comp.out(), "");
+}
+
+enum class Stop { Sigint, Sigterm, RtctlExit };
+
+class KestroStop : public testing::TestWithParam<Stop> {};
+
+TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
+  proc_testing::NamingService ns;
+  Basesim base;
+  proc_testing::TempDir dir;
+  const std::string config = writeConfig(dir, "kestro.conf", base.path());
+  Process comp({KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
+                "VehicleDriver.KestroRTC.config_file: " + config},
+               {{}, KESTRO_SOURCE_DIR});
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
+  ASSERT_TRUE(rtctl.waitForState("KestroRTC0", "Inactive")) << comp.describe();
+  ASSERT_TRUE(rtctl({"activate", "KestroRTC0"}).status.success()) << comp.describe();
+  ASSERT_TRUE(rtctl({"inject", "KestroRTC0:refVel", "0.08 0 0.08"}).status.success());
+  ASSERT_TRUE(base.waitForFrame({7, 11})) << comp.describe();
+
+  switch (GetParam()) {
+    case Stop::Sigint:
+      comp.signal(SIGINT);
+      break;
+    case Stop::Sigterm:
+      comp.signal(SIGTERM);
+      break;
+    case Stop::RtctlExit:
+      EXPECT_TRUE(rtctl({"exit", "KestroRTC0"}).status.success());
+      break;
+  }
+  const auto status = comp.wait();
+  ASSERT_TRUE(status.has_value()) << comp.describe();
+  EXPECT_TRUE(status->success()) << comp.describe();
+  const std::vector<Wheels> frames = base.frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), Wheels(0, 0));
+  EXPECT_EQ(frames[frames.size() - 2], Wheels(7, 11));
+}
+
+std::string stopName(const testing::TestParamInfo<Stop>& info) {
+  switch (info.param) {
+    case Stop::Sigint:
+      return "Sigint";
+    case Stop::Sigterm:
+      return "Sigterm";
+    case Stop::RtctlExit:
+      return "RtctlExit";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, KestroStop,
+                         testing::Values(Stop::Sigint, Stop::Sigterm, Stop::RtctlExit), stopName);
+
+}  // namespace
