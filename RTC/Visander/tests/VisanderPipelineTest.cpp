@@ -1,10 +1,14 @@
 // The per-cycle pipeline driven by stepped scenes: trace, face-angle samples, tracking ids handed
 // to the face sources, the colour copy, and failures inside a cycle.
 #include <KinectSim/Testing.h>
+#include <rtm/ext/CameraCommonInterfaceSkel.h>
 
 #include <algorithm>
 #include <cstring>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <unistd.h>
+#include <cstdio>
 
 #include "VisanderFixture.h"
 #include "VisanderState.h"
@@ -181,11 +185,13 @@ TEST_F(PipelineTest, CycleWithoutColourFrameShowsThePreviousFrame) {
   start(sceneJson(faceBody(2, 1002, 0.0, 25.0, 0.0)));
   ASSERT_FALSE(cycleUntilSamples().empty());
   const std::vector<unsigned char> previous = colorBuffer;
+  const std::size_t copies = KinectSim::callCount("IColorFrame::CopyConvertedFrameDataToArray");
   KinectSim::injectFailure("IColorFrameReader::AcquireLatestFrame", E_PENDING,
                            KinectSim::currentFrame() + 1, 1);
   trace.take();
   cycle();
   const std::string text = trace.take();
+  EXPECT_EQ(KinectSim::callCount("IColorFrame::CopyConvertedFrameDataToArray"), copies);
   EXPECT_EQ(countLines(text, "updateColorFrame_start"), 1u);
   EXPECT_EQ(countLines(text, "updateColorFrame_end"), 0u);
   EXPECT_TRUE(colorBuffer == previous);
@@ -195,41 +201,47 @@ TEST_F(PipelineTest, CycleWithoutColourFrameShowsThePreviousFrame) {
 }
 
 TEST_F(PipelineTest, DrawingStepGivesBgrCopyOfTheColourFrame) {
-  // A face in view changes the synthetic picture, but with its body untracked nothing is drawn.
-  start(sceneJson(R"({"index": 0, "trackingId": 1000, "tracked": [[5, null]],
-                      "face": {"box": [20, 20, 60, 60]}})"));
+  // A picture whose three channels differ everywhere, so that a swap or shift would show.
+  cv::Mat picture(120, 160, CV_8UC3);
+  cv::randu(picture, cv::Scalar(0, 0, 0), cv::Scalar(256, 256, 256));
+  picture.forEach<cv::Vec3b>([](cv::Vec3b& p, const int*) {
+    p[1] = static_cast<unsigned char>(p[0] ^ 0x55);
+    p[2] = static_cast<unsigned char>(p[0] ^ 0xAA);
+  });
+  const std::string file =
+      ::testing::TempDir() + "visander-picture-" + std::to_string(getpid()) + ".png";
+  ASSERT_TRUE(cv::imwrite(file, picture));
+  start("{\"color\": {\"width\": 160, \"height\": 120, \"image\": \"" + file + "\"}}");
   cycle();
+  std::remove(file.c_str());
   ASSERT_EQ(colorFaceImage.type(), CV_8UC3);
   ASSERT_EQ(colorFaceImage.rows, 120);
   ASSERT_EQ(colorFaceImage.cols, 160);
   ASSERT_TRUE(colorFaceImage.isContinuous());
+  ASSERT_EQ(colorBuffer.size(), 160u * 120u * 4u);
   std::size_t mismatches = 0;
-  bool anyNonZero = false;
   for (std::size_t pixel = 0; pixel < 160u * 120u; ++pixel) {
     for (int c = 0; c < 3; ++c) {
-      const unsigned char bgr = colorFaceImage.data[3 * pixel + c];
-      mismatches += bgr != colorBuffer[4 * pixel + c];
-      anyNonZero = anyNonZero || bgr != 0;
+      mismatches += colorFaceImage.data[3 * pixel + c] != colorBuffer[4 * pixel + c];
     }
   }
   EXPECT_EQ(mismatches, 0u);
-  EXPECT_TRUE(anyNonZero) << "the frame was not copied";
+  // The frame did arrive: the copy is the picture.
+  EXPECT_EQ(cv::norm(colorFaceImage, picture, cv::NORM_INF), 0.0);
 }
 
 TEST_F(PipelineTest, BodyStepFailureEndsTheCycle) {
-  start(sceneJson(faceBody(0, 1000, 1, 0, 0) + "," + faceBody(1, 1001, 2, 0, 0) + "," +
-                  faceBody(2, 1002, 3, 0, 0) + "," + faceBody(3, 1003, 4, 0, 0)));
-  // The fourth tracking-id query of the next frame is body 3's.
-  KinectSim::injectFailure("IBody::get_TrackingId", E_FAIL, 0, 1, /*skip=*/3);
+  start(sceneJson(faceBody(0, 1000, 1, 0, 0) + "," + faceBody(3, 1003, 4, 0, 0)));
+  // Body 0's tracking id cannot be read in the first frame.
+  KinectSim::injectFailure("IBody::get_TrackingId", E_FAIL, 0, 1);
   cycle();
   EXPECT_EQ(harness().state(), rtm_testing::State::Error);
-  EXPECT_EQ(faceSourceTrackingId(0), 1000u);
-  EXPECT_EQ(faceSourceTrackingId(1), 1001u);
-  EXPECT_EQ(faceSourceTrackingId(2), 1002u);
+  EXPECT_EQ(KinectSim::callCount("IBody::get_TrackingId"), 1u);
+  EXPECT_EQ(faceSourceTrackingId(0), 0u);
   EXPECT_EQ(faceSourceTrackingId(3), 0u);
   const std::string text = trace.take();
-  EXPECT_EQ(countLines(text, "updateFaceFrame_start"), 0u);
-  EXPECT_EQ(countLines(text, "loop_end"), 0u);
+  EXPECT_EQ(text, "loop_start\nupdateColorFrame_start\nupdateColorFrame_end\ndrawColorFrame_start\n"
+                  "drawColorFrame_end\n");
   EXPECT_TRUE(faceAngles().empty());
 }
 
