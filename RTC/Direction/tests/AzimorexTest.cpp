@@ -142,6 +142,7 @@ TEST_F(Azimorex, TracesAndWritesTheCodeOfTheHighestFace) {
   const proc_testing::ExitStatus status = azimorex.stop(SIGTERM);
   EXPECT_TRUE(status.success()) << azimorex.describe();
   EXPECT_EQ(azimorex.out(), trace);
+  EXPECT_EQ(azimorex.err(), "");
   EXPECT_EQ(print->out(), codes) << "nothing written for a sample without a face";
 }
 
