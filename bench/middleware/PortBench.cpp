@@ -8,16 +8,12 @@
 //
 // The reader spins on isNew() in a thread of its own and measures the time from the writer's
 // stamp (CLOCK_MONOTONIC in tm) to the moment isNew() saw the sample.
-#include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
+#include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm/idl/RTCRemoteSkel.h>
-
-#include "ComponentCore.h"
-#include "PortCore.h"
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -33,6 +29,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "ComponentCore.h"
+#include "PortCore.h"
 
 namespace {
 
@@ -136,8 +135,8 @@ int runReader(const char* program, const std::string& ior_file) {
       if (!sink->inPort.isNew()) continue;
       const std::int64_t seen = monotonicNs();
       sink->inPort.read();
-      latencies.push_back(seen - (std::int64_t(sink->inValue.tm.sec) * 1000000000 +
-                                  sink->inValue.tm.nsec));
+      latencies.push_back(
+          seen - (std::int64_t(sink->inValue.tm.sec) * 1000000000 + sink->inValue.tm.nsec));
     }
   });
   manager->runManager(false);
@@ -230,8 +229,8 @@ int runBoth(const char* program, int rounds) {
               floor.median_us, floor.p99_us, floor.per_second);
   std::printf("OutPort::write():   median %.1f us, p99 %.1f us, %.0f writes/s back to back\n",
               port.median_us, port.p99_us, port.per_second);
-  std::printf("ratio write/bare:   median %.2f, throughput %.2f\n", port.median_us / floor.median_us,
-              floor.per_second / port.per_second);
+  std::printf("ratio write/bare:   median %.2f, throughput %.2f\n",
+              port.median_us / floor.median_us, floor.per_second / port.per_second);
   std::fflush(stdout);
   kill(reader, SIGTERM);
   waitpid(reader, nullptr, 0);

@@ -1,6 +1,5 @@
-#include <rtm/CdrCodec.h>
-
 #include <cxxabi.h>
+#include <rtm/CdrCodec.h>
 
 #include <cstdlib>
 #include <memory>

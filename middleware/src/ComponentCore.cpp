@@ -13,23 +13,34 @@ constexpr UniqueId kOwnContextId = 0;  // each component runs on one context of 
 
 const char* lifeCycleName(LifeCycle state) {
   switch (state) {
-    case LifeCycle::Created: return "Created";
-    case LifeCycle::Inactive: return "Inactive";
-    case LifeCycle::Active: return "Active";
-    case LifeCycle::Error: return "Error";
+    case LifeCycle::Created:
+      return "Created";
+    case LifeCycle::Inactive:
+      return "Inactive";
+    case LifeCycle::Active:
+      return "Active";
+    case LifeCycle::Error:
+      return "Error";
   }
   return "Unknown";
 }
 
 const char* returnCodeName(ReturnCode_t code) {
   switch (code) {
-    case RTC_OK: return "RTC_OK";
-    case RTC_ERROR: return "RTC_ERROR";
-    case BAD_PARAMETER: return "BAD_PARAMETER";
-    case UNSUPPORTED: return "UNSUPPORTED";
-    case OUT_OF_RESOURCES: return "OUT_OF_RESOURCES";
-    case PRECONDITION_NOT_MET: return "PRECONDITION_NOT_MET";
-    default: return "an unknown return code";
+    case RTC_OK:
+      return "RTC_OK";
+    case RTC_ERROR:
+      return "RTC_ERROR";
+    case BAD_PARAMETER:
+      return "BAD_PARAMETER";
+    case UNSUPPORTED:
+      return "UNSUPPORTED";
+    case OUT_OF_RESOURCES:
+      return "OUT_OF_RESOURCES";
+    case PRECONDITION_NOT_MET:
+      return "PRECONDITION_NOT_MET";
+    default:
+      return "an unknown return code";
   }
 }
 

@@ -95,7 +95,7 @@ class ComponentCore {
   coil::Properties profile_;
   coil::Properties componentConfig_;
   std::atomic<LifeCycle> state_{LifeCycle::Created};
-  mutable std::mutex mutex_;   // guards ports_ and parameters_
+  mutable std::mutex mutex_;  // guards ports_ and parameters_
   std::vector<std::pair<std::string, PortBase*>> ports_;
   std::vector<Parameter> parameters_;
   std::unique_ptr<ExecutionContext> context_;

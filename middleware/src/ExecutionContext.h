@@ -75,7 +75,7 @@ class ExtTrigExecutionContext : public ExecutionContext {
 
  private:
   ComponentCore& component_;
-  const double rate_;  // [Hz], nominal only
+  const double rate_;           // [Hz], nominal only
   std::recursive_mutex mutex_;  // a callback may issue a request of its own
 };
 

@@ -1,12 +1,5 @@
 #include "ManagerImpl.h"
 
-#include "ComponentCore.h"
-#include "ExecutionContext.h"
-#include "Naming.h"
-#include "PortCore.h"
-#include "Report.h"
-#include "Servants.h"
-
 #include <coil/stringutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +8,13 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "ComponentCore.h"
+#include "ExecutionContext.h"
+#include "Naming.h"
+#include "PortCore.h"
+#include "Report.h"
+#include "Servants.h"
 
 namespace RTC {
 namespace {
@@ -153,8 +153,8 @@ bool ManagerImpl::startOrb() {
     orb_ = CORBA::ORB::_nil();
     return false;
   }
-  naming_.reset(new NamingClient(
-      orb_, config_.getProperty("corba.nameservers", kDefaultNameServers)));
+  naming_.reset(
+      new NamingClient(orb_, config_.getProperty("corba.nameservers", kDefaultNameServers)));
   return true;
 }
 
@@ -176,7 +176,8 @@ void ManagerImpl::waitForWake() {
 void ManagerImpl::run(bool no_block) {
   if (wakePipe_[0] < 0) return;
   if (no_block) {
-    if (!waiter_.joinable()) waiter_ = std::thread([this] {
+    if (!waiter_.joinable())
+      waiter_ = std::thread([this] {
         waitForWake();
         shutdown();
       });
@@ -216,7 +217,8 @@ coil::Properties ManagerImpl::componentConfig(const coil::Properties& profile,
     if (file.empty()) continue;
     coil::Properties one;
     one.loadFile(file);
-    for (const std::string& key : one.propertyNames()) merged.setProperty(key, one.getProperty(key));
+    for (const std::string& key : one.propertyNames())
+      merged.setProperty(key, one.getProperty(key));
   }
   return merged;
 }
@@ -301,8 +303,8 @@ void ManagerImpl::publish(Instance& instance) {
   try {
     for (PortBase* port : core.ports()) activatePort(port->core(), poa_);
     RTCRemote::RTObject_var object = activateComponent(core, *this, poa_);
-    instance.names = namingPaths(config_.getProperty("naming.formats", kDefaultNamingFormats),
-                                 core.profile());
+    instance.names =
+        namingPaths(config_.getProperty("naming.formats", kDefaultNamingFormats), core.profile());
     for (const CosNaming::Name& name : instance.names) naming_->bind(name, object);
   } catch (...) {
     report(core.instanceName() + ": cannot publish the remote object (" +

@@ -1,11 +1,11 @@
 #include "Naming.h"
 
-#include "Report.h"
-
 #include <omniORB4/omniORB.h>
 #include <unistd.h>
 
 #include <climits>
+
+#include "Report.h"
 
 namespace RTC {
 namespace {
@@ -44,12 +44,25 @@ std::string substitute(const std::string& pattern, const coil::Properties& profi
       continue;
     }
     switch (pattern[++i]) {
-      case 'h': out += hostName(); break;
-      case 'n': out += profile.getProperty("instance_name"); break;
-      case 't': out += profile.getProperty("type_name"); break;
-      case 'c': out += profile.getProperty("category"); break;
-      case '%': out += '%'; break;
-      default: out += '%'; out += pattern[i]; break;
+      case 'h':
+        out += hostName();
+        break;
+      case 'n':
+        out += profile.getProperty("instance_name");
+        break;
+      case 't':
+        out += profile.getProperty("type_name");
+        break;
+      case 'c':
+        out += profile.getProperty("category");
+        break;
+      case '%':
+        out += '%';
+        break;
+      default:
+        out += '%';
+        out += pattern[i];
+        break;
     }
   }
   return out;
@@ -115,7 +128,8 @@ bool NamingClient::reach(Server& server) {
     omniORB::setClientCallTimeout(object, kNamingCallTimeoutMs);
     server.root = CosNaming::NamingContext::_narrow(object);
     if (!CORBA::is_nil(server.root)) return true;
-    if (!server.reported) report("naming service at " + server.address + " is not a naming context");
+    if (!server.reported)
+      report("naming service at " + server.address + " is not a naming context");
   } catch (...) {
     if (!server.reported)
       report("naming service at " + server.address + " not reachable (" +

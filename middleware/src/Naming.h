@@ -4,9 +4,9 @@
 
 #include <coil/Properties.h>
 #include <omniORB4/CORBA.h>
-#include <omniORB4/Naming.hh>
 
 #include <mutex>
+#include <omniORB4/Naming.hh>
 #include <string>
 #include <vector>
 

@@ -1,12 +1,12 @@
 #include "PortCore.h"
 
-#include "Report.h"
-
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+
+#include "Report.h"
 
 namespace RTC {
 

@@ -1,8 +1,7 @@
 #include "Report.h"
 
-#include <omniORB4/CORBA.h>
-
 #include <cxxabi.h>
+#include <omniORB4/CORBA.h>
 
 #include <cstdlib>
 #include <iostream>

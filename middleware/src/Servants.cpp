@@ -1,11 +1,11 @@
 #include "Servants.h"
 
+#include <omniORB4/omniORB.h>
+
 #include "ComponentCore.h"
 #include "ManagerImpl.h"
 #include "PortCore.h"
 #include "Report.h"
-
-#include <omniORB4/omniORB.h>
 
 namespace RTC {
 namespace {
@@ -28,9 +28,7 @@ class GateEntry {
   ServantGate& gate_;
 };
 
-[[noreturn]] void refuse(const std::string& reason) {
-  throw RTCRemote::Refused(reason.c_str());
-}
+[[noreturn]] void refuse(const std::string& reason) { throw RTCRemote::Refused(reason.c_str()); }
 
 RTCRemote::PropertyList toList(const std::vector<std::pair<std::string, std::string>>& pairs) {
   RTCRemote::PropertyList list;
@@ -149,8 +147,8 @@ class InPortServant : public PortServant<POA_RTCRemote::InPort> {
     try {
       out = RTCRemote::OutPort::_narrow(peer);
     } catch (const CORBA::SystemException&) {
-      refuse(core_.fullName() + ": the other port is not reachable (" +
-             describeCurrentException() + ")");
+      refuse(core_.fullName() + ": the other port is not reachable (" + describeCurrentException() +
+             ")");
     }
     if (CORBA::is_nil(out)) refuse(core_.fullName() + ": the other port is not an out-port");
     try {
@@ -233,18 +231,20 @@ class RTObjectServant : public POA_RTCRemote::RTObject {
   RTCRemote::LifeCycleState get_state() override {
     GateEntry entry(*gate_);
     switch (core_.state()) {
-      case LifeCycle::Created: return RTCRemote::CREATED_STATE;
-      case LifeCycle::Inactive: return RTCRemote::INACTIVE_STATE;
-      case LifeCycle::Active: return RTCRemote::ACTIVE_STATE;
-      case LifeCycle::Error: return RTCRemote::ERROR_STATE;
+      case LifeCycle::Created:
+        return RTCRemote::CREATED_STATE;
+      case LifeCycle::Inactive:
+        return RTCRemote::INACTIVE_STATE;
+      case LifeCycle::Active:
+        return RTCRemote::ACTIVE_STATE;
+      case LifeCycle::Error:
+        return RTCRemote::ERROR_STATE;
     }
     return RTCRemote::ERROR_STATE;
   }
 
   void activate() override { request("activate", "onActivated", &ComponentCore::activate); }
-  void deactivate() override {
-    request("deactivate", "onDeactivated", &ComponentCore::deactivate);
-  }
+  void deactivate() override { request("deactivate", "onDeactivated", &ComponentCore::deactivate); }
   void reset() override { request("reset", "onReset", &ComponentCore::reset); }
 
   RTCRemote::PortList* get_ports() override {
@@ -291,8 +291,7 @@ class RTObjectServant : public POA_RTCRemote::RTObject {
     if (result == PRECONDITION_NOT_MET)
       refuse(core_.instanceName() + ": cannot " + what + " in state " +
              lifeCycleName(core_.state()));
-    refuse(core_.instanceName() + ": " + callback + " failed, now " +
-           lifeCycleName(core_.state()));
+    refuse(core_.instanceName() + ": " + callback + " failed, now " + lifeCycleName(core_.state()));
   }
 
   ComponentCore& core_;
@@ -380,9 +379,8 @@ void ServantGate::close() {
 
 void activatePort(PortCore& port, PortableServer::POA_ptr poa) {
   std::shared_ptr<ServantGate> gate;
-  CORBA::Object_var object =
-      port.isInPort() ? activate(new InPortServant(port), poa, gate)
-                      : activate(new OutPortServant(port), poa, gate);
+  CORBA::Object_var object = port.isInPort() ? activate(new InPortServant(port), poa, gate)
+                                             : activate(new OutPortServant(port), poa, gate);
   RTCRemote::Port_var typed = RTCRemote::Port::_narrow(object);
   port.setRemote(typed, gate);
 }

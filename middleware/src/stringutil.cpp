@@ -1,4 +1,5 @@
 #include <coil/stringutil.h>
+#include <strings.h>
 
 #include <cctype>
 #include <cerrno>
@@ -6,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#include <strings.h>
 
 namespace coil {
 namespace {
@@ -81,26 +80,44 @@ bool stringTo<bool>(bool& val, const char* str) {
 }
 
 template <>
-bool stringTo<short>(short& val, const char* str) { return toSigned(val, str); }
+bool stringTo<short>(short& val, const char* str) {
+  return toSigned(val, str);
+}
 template <>
-bool stringTo<int>(int& val, const char* str) { return toSigned(val, str); }
+bool stringTo<int>(int& val, const char* str) {
+  return toSigned(val, str);
+}
 template <>
-bool stringTo<long>(long& val, const char* str) { return toSigned(val, str); }
+bool stringTo<long>(long& val, const char* str) {
+  return toSigned(val, str);
+}
 template <>
-bool stringTo<long long>(long long& val, const char* str) { return toSigned(val, str); }
+bool stringTo<long long>(long long& val, const char* str) {
+  return toSigned(val, str);
+}
 template <>
-bool stringTo<unsigned short>(unsigned short& val, const char* str) { return toUnsigned(val, str); }
+bool stringTo<unsigned short>(unsigned short& val, const char* str) {
+  return toUnsigned(val, str);
+}
 template <>
-bool stringTo<unsigned int>(unsigned int& val, const char* str) { return toUnsigned(val, str); }
+bool stringTo<unsigned int>(unsigned int& val, const char* str) {
+  return toUnsigned(val, str);
+}
 template <>
-bool stringTo<unsigned long>(unsigned long& val, const char* str) { return toUnsigned(val, str); }
+bool stringTo<unsigned long>(unsigned long& val, const char* str) {
+  return toUnsigned(val, str);
+}
 template <>
 bool stringTo<unsigned long long>(unsigned long long& val, const char* str) {
   return toUnsigned(val, str);
 }
 template <>
-bool stringTo<float>(float& val, const char* str) { return toFloating(val, str, std::strtof); }
+bool stringTo<float>(float& val, const char* str) {
+  return toFloating(val, str, std::strtof);
+}
 template <>
-bool stringTo<double>(double& val, const char* str) { return toFloating(val, str, std::strtod); }
+bool stringTo<double>(double& val, const char* str) {
+  return toFloating(val, str, std::strtod);
+}
 
 }  // namespace coil

@@ -56,8 +56,8 @@ TEST(StringTo, NumbersRefuseTrailingGarbageAndKeepTheOldValue) {
     double value;
   };
   const Case cases[] = {
-      {"1.5", true, 1.5},    {" -2 ", true, -2},   {"1e3", true, 1000}, {"1.5x", false, 0},
-      {"abc", false, 0},     {"", false, 0},       {"1 2", false, 0},   {"1e999", false, 0},
+      {"1.5", true, 1.5}, {" -2 ", true, -2}, {"1e3", true, 1000}, {"1.5x", false, 0},
+      {"abc", false, 0},  {"", false, 0},     {"1 2", false, 0},   {"1e999", false, 0},
   };
   for (const Case& c : cases) {
     double value = 42;

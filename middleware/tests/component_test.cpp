@@ -1,11 +1,11 @@
 // Lifecycle, stepping, parameters and factories, through the in-process harness.
-#include <rtm/idl/BasicDataTypeSkel.h>
+#include <gtest/gtest.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
+#include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm_testing/Harness.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +18,8 @@ namespace {
 
 // What the probe's callbacks do; set by each test before it creates the probe.
 struct Script {
-  std::string failIn;            // callback that fails
-  std::string how = "error";     // "error" (RTC_ERROR), "std", "corba", "int"
+  std::string failIn;         // callback that fails
+  std::string how = "error";  // "error" (RTC_ERROR), "std", "corba", "int"
   bool failInitialize = false;
   std::vector<std::string> log;  // callbacks in the order they ran
   int deleted = 0;
@@ -78,9 +78,9 @@ class Probe : public RTC::DataFlowComponentBase {
   }
 };
 
-const char* probeSpec[] = {"implementation_id", "Probe", "type_name", "Probe", "category",
-                           "Test", "max_instance", "2", "conf.default.label", "from-profile",
-                           ""};
+const char* probeSpec[] = {
+    "implementation_id", "Probe", "type_name",          "Probe",        "category", "Test",
+    "max_instance",      "2",     "conf.default.label", "from-profile", ""};
 
 void ProbeInit(RTC::Manager* manager) {
   coil::Properties profile(probeSpec, 2147483647);
@@ -114,7 +114,7 @@ TEST_F(ComponentTest, LifecycleRunsTheCallbacksInOrder) {
     EXPECT_EQ(h.activate(), RTC::RTC_OK);
   }  // shutdown: deactivated first, then finalised and deleted
   const std::vector<std::string> expected = {
-      "onStartup",     "onActivated", "onExecute",   "onExecute",     "onExecute",
+      "onStartup",     "onActivated", "onExecute",     "onExecute",  "onExecute",
       "onDeactivated", "onActivated", "onDeactivated", "onShutdown", "onFinalize"};
   EXPECT_EQ(script.log, expected);
   EXPECT_EQ(script.deleted, 1);
@@ -150,9 +150,9 @@ TEST_F(ComponentTest, FailingCallbackMovesToErrorWithOneLineUntilReset) {
     script.failIn.clear();
     EXPECT_EQ(h.reset(), RTC::RTC_OK);
     EXPECT_EQ(h.state(), rtm_testing::State::Inactive);
-    const std::vector<std::string> expected = {"onStartup", "onActivated", "onExecute",
-                                               "onAborting", "onError",    "onError",
-                                               "onError",   "onReset"};
+    const std::vector<std::string> expected = {"onStartup",  "onActivated", "onExecute",
+                                               "onAborting", "onError",     "onError",
+                                               "onError",    "onReset"};
     EXPECT_EQ(script.log, expected) << c.how;
   }
 }

@@ -1,12 +1,12 @@
 // The manager's configuration from ./rtc.conf, -f FILE and -o "key: value".
-#include "ManagerImpl.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "ManagerImpl.h"
 
 namespace {
 

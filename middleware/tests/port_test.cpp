@@ -1,8 +1,8 @@
-#include <rtm/idl/BasicDataTypeSkel.h>
-#include <rtm/idl/ExtendedDataTypesSkel.h>
+#include <gtest/gtest.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
-#include <gtest/gtest.h>
+#include <rtm/idl/BasicDataTypeSkel.h>
+#include <rtm/idl/ExtendedDataTypesSkel.h>
 
 #include <string>
 #include <vector>
@@ -78,8 +78,8 @@ TEST(InPort, SequencesArriveWhole) {
 
 TEST(InPort, BigEndianSampleDecodes) {
   // byte order 0 (big-endian), sec=1 at offset 4, nsec=2 at 8, padding, data=1.5 at 16.
-  const std::vector<unsigned char> bytes = {0, 0, 0, 0,    0,    0, 0, 1, 0, 0, 0, 2,
-                                            0, 0, 0, 0,    0x3f, 0xf8, 0, 0, 0, 0, 0, 0};
+  const std::vector<unsigned char> bytes = {0, 0, 0, 0, 0,    0,    0, 1, 0, 0, 0, 2,
+                                            0, 0, 0, 0, 0x3f, 0xf8, 0, 0, 0, 0, 0, 0};
   RTC::TimedDouble value;
   RTC::InPort<RTC::TimedDouble> port("in", value);
   std::string error;

@@ -1,10 +1,10 @@
 // The manager and the data ports across processes: programs with Echo components, a private
 // naming service, and this test reaching them through the remote-control objects.
-#include <rtm/idl/BasicDataTypeSkel.h>
-#include <rtm/CdrCodec.h>
-#include <rtm/idl/RTCRemoteSkel.h>
-#include <proc_testing/ProcTesting.h>
 #include <gtest/gtest.h>
+#include <proc_testing/ProcTesting.h>
+#include <rtm/CdrCodec.h>
+#include <rtm/idl/BasicDataTypeSkel.h>
+#include <rtm/idl/RTCRemoteSkel.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,10 +42,10 @@ class ProcessTest : public testing::Test {
   }
 
   std::unique_ptr<Process> startEcho(const std::string& formats = "%h.host_cxt/%n.rtc") {
-    return std::unique_ptr<Process>(new Process(
-        {ECHO_PROGRAM, "-o", ns_.managerOption(), "-o", "naming.formats: " + formats, "-o",
-         "exec_cxt.periodic.rate: 200"},
-        {{}, dir_.path()}));
+    return std::unique_ptr<Process>(
+        new Process({ECHO_PROGRAM, "-o", ns_.managerOption(), "-o", "naming.formats: " + formats,
+                     "-o", "exec_cxt.periodic.rate: 200"},
+                    {{}, dir_.path()}));
   }
 
   // Resolves a component by naming path, waiting for its registration.
@@ -167,8 +167,7 @@ TEST_F(ProcessTest, SamplesCrossProcessesAndBadConnectionsAndSamplesAreRefused) 
   RTCRemote::Bytes garbage;
   garbage.length(3);
   EXPECT_THROW(a_in->put(garbage), RTCRemote::Refused);
-  EXPECT_TRUE(writer->waitForOutput("Echo0.in: sample refused", Stream::Err))
-      << writer->describe();
+  EXPECT_TRUE(writer->waitForOutput("Echo0.in: sample refused", Stream::Err)) << writer->describe();
   EXPECT_EQ(a->get_state(), RTCRemote::ACTIVE_STATE);
 
   reader->signal(SIGKILL);

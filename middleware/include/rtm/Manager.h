@@ -1,4 +1,5 @@
-// RTC::Manager: the process's component manager (configuration, ORB, factories, components, shutdown).
+// RTC::Manager: the process's component manager (configuration, ORB, factories, components,
+// shutdown).
 #ifndef RTM_MANAGER_H
 #define RTM_MANAGER_H
 

@@ -1,11 +1,11 @@
 #include <rtm_testing/Harness.h>
 
+#include <mutex>
+
 #include "ComponentCore.h"
 #include "ExecutionContext.h"
 #include "ManagerImpl.h"
 #include "PortCore.h"
-
-#include <mutex>
 
 namespace rtm_testing {
 namespace {
@@ -37,10 +37,14 @@ class Collector : public RTC::Sink {
 
 const char* stateName(State state) {
   switch (state) {
-    case State::Created: return "Created";
-    case State::Inactive: return "Inactive";
-    case State::Active: return "Active";
-    case State::Error: return "Error";
+    case State::Created:
+      return "Created";
+    case State::Inactive:
+      return "Inactive";
+    case State::Active:
+      return "Active";
+    case State::Error:
+      return "Error";
   }
   return "Unknown";
 }
@@ -106,10 +110,14 @@ void Harness::tick(int n) {
 
 State Harness::state() const {
   switch (impl_->core().state()) {
-    case RTC::LifeCycle::Created: return State::Created;
-    case RTC::LifeCycle::Inactive: return State::Inactive;
-    case RTC::LifeCycle::Active: return State::Active;
-    case RTC::LifeCycle::Error: return State::Error;
+    case RTC::LifeCycle::Created:
+      return State::Created;
+    case RTC::LifeCycle::Inactive:
+      return State::Inactive;
+    case RTC::LifeCycle::Active:
+      return State::Active;
+    case RTC::LifeCycle::Error:
+      return State::Error;
   }
   return State::Error;
 }
@@ -120,8 +128,8 @@ void Harness::checkType(const std::string& port, const std::string& type, bool i
   if (found == nullptr || found->core().isInPort() != in_port)
     throw std::invalid_argument(instanceName() + " has no " + kind + " \"" + port + "\"");
   if (found->dataTypeName() != type)
-    throw std::invalid_argument(instanceName() + "." + port + " carries " +
-                                found->dataTypeName() + ", not " + type);
+    throw std::invalid_argument(instanceName() + "." + port + " carries " + found->dataTypeName() +
+                                ", not " + type);
 }
 
 bool Harness::injectBytes(const std::string& port, const unsigned char* data, unsigned long size,
