@@ -1,5 +1,4 @@
-// RTC::Manager: the process's component manager (configuration, ORB, factories, components,
-// shutdown).
+// RTC::Manager: the process's component manager: configuration, ORB, factories, components.
 #ifndef RTM_MANAGER_H
 #define RTM_MANAGER_H
 

@@ -2,11 +2,12 @@
 // an externally stepped execution context (every callback runs on the calling thread).
 //
 // Typical use in a gtest:
-//   rtm_testing::Harness h(DirectionInit, "Direction");      // factory + one instance,
-//   onInitialize ASSERT_TRUE(h.created()); ASSERT_EQ(h.activate(), RTC::RTC_OK); // onActivated
+//   rtm_testing::Harness h(DirectionInit, "Direction");  // factory, one instance, onInitialize
+//   ASSERT_TRUE(h.created());
+//   ASSERT_EQ(h.activate(), RTC::RTC_OK);                 // onActivated
 //   RTC::TimedDoubleSeq in; in.data.length(18); ...
-//   h.inject("Face_Angle", in);                               // into the in-port's buffer
-//   h.tick();                                                 // exactly one cycle: onExecute
+//   h.inject("Face_Angle", in);                           // into the in-port's buffer
+//   h.tick();                                             // exactly one cycle: onExecute
 //   std::vector<RTC::TimedDouble> out = h.take<RTC::TimedDouble>("Direction");
 //   EXPECT_EQ(h.state(), rtm_testing::State::Active);
 // Manager configuration ("key: value" lines, e.g. a component configuration file) goes to the
