@@ -1,5 +1,6 @@
 // Cycle time of the face tracker at 1920x1080 with one and with six tracked faces, windows shown on
-// a private X server: median and maximum of onExecute, and the share spent outside cv::imshow.
+// a private X server: median and maximum of onExecute, and the share spent outside cv::imshow. The
+// window toolkit paints while cv::waitKey handles its events, so that time is reported as well.
 // Usage: visander_cycle_bench [CYCLES]
 #include <KinectSim/Testing.h>
 #include <rtm_testing/Harness.h>
@@ -20,7 +21,8 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double imshowSeconds = 0.0;  // [s] accumulated inside cv::imshow
+double imshowSeconds = 0.0;   // [s] accumulated inside cv::imshow
+double waitKeySeconds = 0.0;  // [s] accumulated inside cv::waitKey
 
 const int WARM_UP_CYCLES = 10;
 const int DEFAULT_CYCLES = 300;
@@ -35,6 +37,14 @@ extern "C" void __wrap__ZN2cv6imshowERKNSt7__cxx1112basic_stringIcSt11char_trait
   __real__ZN2cv6imshowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_InputArrayE(
       name, image);
   imshowSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+extern "C" int __real__ZN2cv7waitKeyEi(int delay);
+extern "C" int __wrap__ZN2cv7waitKeyEi(int delay) {
+  const Clock::time_point start = Clock::now();
+  const int key = __real__ZN2cv7waitKeyEi(delay);
+  waitKeySeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  return key;
 }
 
 namespace {
@@ -68,10 +78,12 @@ bool measure(int faces, int cycles) {
   }
   std::vector<double> total;    // [ms] per cycle
   std::vector<double> outside;  // [ms] per cycle, without cv::imshow
+  std::vector<double> own;      // [ms] per cycle, without cv::imshow and cv::waitKey
   std::size_t samples = 0;
   for (int i = 0; i < WARM_UP_CYCLES + cycles; ++i) {
     KinectSim::step();
     imshowSeconds = 0.0;
+    waitKeySeconds = 0.0;
     const Clock::time_point start = Clock::now();
     harness.tick();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -79,16 +91,19 @@ bool measure(int faces, int cycles) {
     if (i >= WARM_UP_CYCLES) {
       total.push_back(ms);
       outside.push_back(ms - imshowSeconds * 1000.0);
+      own.push_back(ms - (imshowSeconds + waitKeySeconds) * 1000.0);
     }
   }
   const double sumTotal = std::accumulate(total.begin(), total.end(), 0.0);
   const double sumOutside = std::accumulate(outside.begin(), outside.end(), 0.0);
+  const double sumOwn = std::accumulate(own.begin(), own.end(), 0.0);
   std::printf(
       "%d face(s), %d cycles, %zu samples: cycle median %.2f ms, p95 %.2f ms, max %.2f ms; "
-      "outside imshow median %.2f ms, share %.0f %%\n",
+      "outside imshow: median %.2f ms, share %.0f %%; outside imshow and waitKey: median %.2f ms, "
+      "share %.0f %%\n",
       faces, cycles, samples, percentile(total, 0.5), percentile(total, 0.95),
       *std::max_element(total.begin(), total.end()), percentile(outside, 0.5),
-      100.0 * sumOutside / sumTotal);
+      100.0 * sumOutside / sumTotal, percentile(own, 0.5), 100.0 * sumOwn / sumTotal);
   return true;
 }
 
