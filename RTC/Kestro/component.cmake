@@ -1,5 +1,6 @@
 # Vehicle driver component: kinematics, the KestroRTC class, the program kestrortccomp and the
 # loadable module kestrortc, with their tests.
+include(GoogleTest)
 
 add_library(kestro_kinematics STATIC src/Kinematics.cpp)
 target_include_directories(kestro_kinematics PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -7,7 +8,7 @@ rtc_component_standard(kestro_kinematics)
 
 add_executable(kestro_kinematics_test tests/kinematics_test.cpp)
 target_link_libraries(kestro_kinematics_test PRIVATE kestro_kinematics GTest::gtest_main)
-add_test(NAME kestro.kinematics COMMAND kestro_kinematics_test)
+gtest_discover_tests(kestro_kinematics_test)
 
 if(NOT (TARGET rtm AND TARGET kestro_link))
   return()
@@ -35,10 +36,22 @@ rtc_loadable_module(kestrortc)
 rtc_component_standard(kestrortc)
 
 if(TARGET rtm_testing)
+  add_library(kestro_scripted_base STATIC tests/component_scripted_base.cpp)
+  target_include_directories(kestro_scripted_base PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(kestro_scripted_base PUBLIC util)
+
   add_executable(kestro_component_test tests/component_test.cpp)
-  target_link_libraries(kestro_component_test PRIVATE kestro_component rtm_testing util
-    GTest::gtest_main)
-  add_test(NAME kestro.component COMMAND kestro_component_test)
+  target_link_libraries(kestro_component_test PRIVATE kestro_component kestro_scripted_base
+    rtm_testing GTest::gtest_main)
+  gtest_discover_tests(kestro_component_test)
+
+  add_executable(kestro_component_module_test tests/component_module_test.cpp)
+  target_link_libraries(kestro_component_module_test PRIVATE kestro_scripted_base rtm_testing
+    GTest::gtest_main ${CMAKE_DL_LIBS})
+  target_compile_definitions(kestro_component_module_test PRIVATE
+    KESTRORTC_MODULE_PATH="$<TARGET_FILE:kestrortc>")
+  add_dependencies(kestro_component_module_test kestrortc)
+  gtest_discover_tests(kestro_component_module_test)
 endif()
 
 if(TARGET proc_testing AND TARGET rtctl AND TARGET basesim)
@@ -58,5 +71,5 @@ if(TARGET proc_testing AND TARGET rtctl AND TARGET basesim)
     KESTRO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_dependencies(kestro_component_process_test kestrortccomp kestrortccomp_no_instance rtctl
     basesim)
-  add_test(NAME kestro.component_process COMMAND kestro_component_process_test)
+  gtest_discover_tests(kestro_component_process_test)
 endif()

@@ -70,7 +70,7 @@ std::string writeConfig(const proc_testing::TempDir& dir, const std::string& nam
   return file;
 }
 
-TEST(KestroProcess, ProfileAndTheDefaultPortFailingTheActivationWithBothErrorLines) {
+TEST(KestroProcess, ShowsItsProfileAndFailsActivationOnTheDefaultPort) {
   proc_testing::NamingService ns;
   proc_testing::TempDir cwd;  // no rtc.conf, no device named COM13
   Process comp({KESTRORTCCOMP_PATH, "-o", ns.managerOption()}, {{}, cwd.path()});

@@ -1,114 +1,27 @@
 // KestroRTC on the stepped execution context, its link on a pseudo-terminal whose other end the
-// test plays as the base: it reads the command frames and writes chosen sensor packets.
+// test plays as the base (component_scripted_base.h).
 
 // clang-format off
 #include "KestroRTC.h"  // first: the data types before the middleware's templates
 // clang-format on
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <rtm_testing/Harness.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "BaseFrameCodec.h"
 #include "Kinematics.h"
+#include "component_scripted_base.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Wheels = std::pair<int, int>;  // left, right
-using Counts = std::array<int, Kestro::SAMPLES_PER_PACKET>;
-
-const std::chrono::seconds DEADLINE(10);
-
-// The base's end of a pseudo-terminal. A second descriptor of the device side stays open, so
-// that the link's opening and closing never hang the line up, and shows what is still unread.
-class ScriptedBase {
- public:
-  ScriptedBase() {
-    termios raw;
-    cfmakeraw(&raw);
-    char name[256] = {};
-    if (openpty(&master_, &device_, name, &raw, nullptr) != 0)
-      throw std::runtime_error("openpty failed");
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    path_ = name;
-  }
-  ~ScriptedBase() {
-    close(master_);
-    close(device_);
-  }
-
-  const std::string& path() const { return path_; }
-
-  // Waits until `count` frames have arrived in all; returns every frame so far.
-  const std::vector<Wheels>& waitForFrames(size_t count) {
-    const auto deadline = Clock::now() + DEADLINE;
-    while (frames_.size() < count && Clock::now() < deadline) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      unsigned char buffer[256];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n > 0) pending_.insert(pending_.end(), buffer, buffer + n);
-      while (pending_.size() >= Kestro::COMMAND_FRAME_SIZE) {
-        EXPECT_EQ(pending_[0], 0x02);
-        EXPECT_EQ(pending_[7], 0x03);
-        frames_.emplace_back(static_cast<int8_t>(pending_[5]), static_cast<int8_t>(pending_[4]));
-        pending_.erase(pending_.begin(), pending_.begin() + Kestro::COMMAND_FRAME_SIZE);
-      }
-    }
-    return frames_;
-  }
-
-  void send(const std::vector<unsigned char>& bytes) {
-    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      throw std::runtime_error("writing to the pseudo-terminal failed");
-  }
-
-  // True once exactly `count` bytes sent wait on the device side: all of them have arrived
-  // there, or the link has read all but `count`.
-  bool waitUntilUnread(size_t count) {
-    const auto deadline = Clock::now() + DEADLINE;
-    int unread = -1;
-    while (ioctl(device_, FIONREAD, &unread) == 0 && static_cast<size_t>(unread) != count &&
-           Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return static_cast<size_t>(unread) == count;
-  }
-
- private:
-  int master_ = -1;
-  int device_ = -1;
-  std::string path_;
-  std::vector<unsigned char> pending_;
-  std::vector<Wheels> frames_;
-};
-
-// A sensor packet carrying the given encoder counts (12-bit two's complement).
-std::vector<unsigned char> packet(const Counts& left, const Counts& right) {
-  std::vector<unsigned char> p(Kestro::SENSOR_PACKET_SIZE, 0);
-  p[0] = 0x02;
-  p[1] = 0x99;
-  p[2] = 0x91;
-  for (int i = 0; i < Kestro::SAMPLES_PER_PACKET; ++i) {
-    p[6 + 7 * i] = right[i] & 0xFF;
-    p[7 + 7 * i] = left[i] & 0xFF;
-    p[8 + 7 * i] = ((left[i] >> 4) & 0xF0) | ((right[i] >> 8) & 0x0F);
-  }
-  return p;
-}
+using kestro_testing::Counts;
+using kestro_testing::packet;
+using kestro_testing::ScriptedBase;
+using kestro_testing::Wheels;
 
 RTC::TimedVelocity2D command(double vx, double vy, double va) {
   RTC::TimedVelocity2D c;
