@@ -126,6 +126,20 @@ TEST(KestroProcess, ProgramGoesOnWhenNoInstanceCanBeMade) {
 
 enum class Stop { Sigint, Sigterm, RtctlExit };
 
+const char* nameOf(Stop stop) {
+  switch (stop) {
+    case Stop::Sigint:
+      return "Sigint";
+    case Stop::Sigterm:
+      return "Sigterm";
+    case Stop::RtctlExit:
+      return "RtctlExit";
+  }
+  return "";
+}
+
+void PrintTo(Stop stop, std::ostream* os) { *os << nameOf(stop); }
+
 class KestroStop : public testing::TestWithParam<Stop> {};
 
 TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
@@ -157,22 +171,12 @@ TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
   ASSERT_TRUE(status.has_value()) << comp.describe();
   EXPECT_TRUE(status->success()) << comp.describe();
   const std::vector<Wheels> frames = base.frames();
-  ASSERT_FALSE(frames.empty());
+  ASSERT_GE(frames.size(), 2u);
   EXPECT_EQ(frames.back(), Wheels(0, 0));
   EXPECT_EQ(frames[frames.size() - 2], Wheels(7, 11));
 }
 
-std::string stopName(const testing::TestParamInfo<Stop>& info) {
-  switch (info.param) {
-    case Stop::Sigint:
-      return "Sigint";
-    case Stop::Sigterm:
-      return "Sigterm";
-    case Stop::RtctlExit:
-      return "RtctlExit";
-  }
-  return "";
-}
+std::string stopName(const testing::TestParamInfo<Stop>& info) { return nameOf(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Stops, KestroStop,
                          testing::Values(Stop::Sigint, Stop::Sigterm, Stop::RtctlExit), stopName);
