@@ -79,7 +79,8 @@ TEST_F(VisanderTest, ReactivationReplacesReadersAndResizesBuffer) {
   EXPECT_EQ(xWindowNames().count("ColorFaceImage"), 1u);
 }
 
-// A failed call during activation: the exception names the call as written and its result.
+// A failed call during activation: the exception names the call as written and its result, and
+// the call is made once.
 TEST_F(VisanderTest, ActivationFailureMessages) {
   struct Case {
     const char* operation;
@@ -90,8 +91,6 @@ TEST_F(VisanderTest, ActivationFailureMessages) {
       {"IFrameDescription::get_Height", E_PENDING,
        failureMessage("colorFrameDescription->get_Height(&colorHeight)", "8000000a")},
       {"IKinectSensor::Open", S_FALSE, failureMessage("kinect->Open()", "1")},
-      {"CreateFaceFrameSource", E_OUTOFMEMORY,
-       failureMessage("CreateFaceFrameSource(kinect, 0, features, &faceFrameSource)", "8007000e")},
   };
   createComponent();
   for (const Case& c : cases) {
@@ -114,6 +113,92 @@ TEST_F(VisanderTest, ActivationFailureMessages) {
   EXPECT_EQ(harness().activate(), RTC::RTC_ERROR);
   EXPECT_EQ(harness().state(), rtm_testing::State::Error);
   EXPECT_EQ(trace.take(), "onActivated_start\nKinectSensor Open\nonActivated_ColorImage_set\n");
+}
+
+struct GuardedCall {
+  const char* operation;
+  const char* callText;
+};
+
+// Every guarded call of the set-up, in the order made.
+const GuardedCall SET_UP_CALLS[] = {
+    {"GetDefaultKinectSensor", "::GetDefaultKinectSensor(&kinect)"},
+    {"IKinectSensor::Open", "kinect->Open()"},
+    {"IKinectSensor::get_ColorFrameSource", "kinect->get_ColorFrameSource(&colorFrameSource)"},
+    {"IColorFrameSource::OpenReader", "colorFrameSource->OpenReader(&colorFrameReader)"},
+    {"IColorFrameSource::CreateFrameDescription",
+     "colorFrameSource->CreateFrameDescription(ColorImageFormat::ColorImageFormat_Bgra, "
+     "&colorFrameDescription)"},
+    {"IFrameDescription::get_Width", "colorFrameDescription->get_Width(&colorWidth)"},
+    {"IFrameDescription::get_Height", "colorFrameDescription->get_Height(&colorHeight)"},
+    {"IFrameDescription::get_BytesPerPixel",
+     "colorFrameDescription->get_BytesPerPixel(&colorBtytesPerPixel)"},
+    {"IKinectSensor::get_BodyFrameSource", "kinect->get_BodyFrameSource(&bodyFrameSource)"},
+    {"IBodyFrameSource::OpenReader", "bodyFrameSource->OpenReader(&bodyFrameReader)"},
+    {"CreateFaceFrameSource", "CreateFaceFrameSource(kinect, 0, features, &faceFrameSource)"},
+    {"IFaceFrameSource::OpenReader", "faceFrameSource->OpenReader(&faceFrameReader[count])"},
+};
+
+// Every guarded call of a cycle with one followed face, in the order made.
+const GuardedCall CYCLE_CALLS[] = {
+    {"IColorFrame::CopyConvertedFrameDataToArray",
+     "colorFrame->CopyConvertedFrameDataToArray(colorBuffer.size(), &colorBuffer[0], colorFormat)"},
+    {"IBodyFrame::GetAndRefreshBodyData", "bodyFrame->GetAndRefreshBodyData(BODY_COUNT, &bodies[0])"},
+    {"IBody::get_IsTracked", "body->get_IsTracked(&tracked)"},
+    {"IBody::get_TrackingId", "body->get_TrackingId(&trackingId)"},
+    {"IFaceFrameReader::get_FaceFrameSource",
+     "faceFrameReader[count]->get_FaceFrameSource(&faceFrameSource)"},
+    {"IFaceFrameSource::put_TrackingId", "faceFrameSource->put_TrackingId(trackingId)"},
+    {"IFaceFrame::get_IsTrackingIdValid", "faceFrame->get_IsTrackingIdValid(&tracked)"},
+    {"IFaceFrame::get_FaceFrameResult", "faceFrame->get_FaceFrameResult(&faceResult)"},
+    {"IFaceFrameResult::GetFacePointsInColorSpace",
+     "result->GetFacePointsInColorSpace(FacePointType::FacePointType_Count, &points[0])"},
+    {"IFaceFrameResult::get_FaceBoundingBoxInColorSpace",
+     "result->get_FaceBoundingBoxInColorSpace(&box)"},
+    {"IFaceFrameResult::get_FaceRotationQuaternion",
+     "result->get_FaceRotationQuaternion(&quaternion)"},
+    {"IFaceFrameResult::GetFaceProperties",
+     "result->GetFaceProperties(FaceProperty::FaceProperty_Count, &results[0])"},
+};
+
+// Calls the callback and returns the failure message it threw (empty when it returned).
+template <class Callback>
+std::string thrownMessage(Callback callback) {
+  try {
+    callback();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return std::string();
+}
+
+TEST_F(VisanderTest, EveryGuardedCallNamesItselfOnFailure) {
+  createComponent();
+  for (const GuardedCall& call : SET_UP_CALLS) {
+    KinectSim::reset();
+    loadScene(sceneJson(""));
+    KinectSim::injectFailure(call.operation, E_FAIL);
+    EXPECT_EQ(thrownMessage([this] { component().onActivated(0); }),
+              failureMessage(call.callText, "80004005"));
+    EXPECT_EQ(KinectSim::callCount(call.operation), 1u) << call.operation;
+  }
+
+  // The cycle's calls, with the face of body 0 followed since the cycle before.
+  KinectSim::reset();
+  loadScene(sceneJson(faceBody(0, 1000, 10.0, 0.0, 0.0)));
+  ASSERT_EQ(harness().activate(), RTC::RTC_OK);
+  for (int i = 0; i < 2; ++i) cycle();
+  ASSERT_FALSE(faceAngles().empty());
+  for (const GuardedCall& call : CYCLE_CALLS) {
+    const std::size_t before = KinectSim::callCount(call.operation);
+    KinectSim::injectFailure(call.operation, E_FAIL, KinectSim::currentFrame() + 1, 1);
+    KinectSim::step();
+    EXPECT_EQ(thrownMessage([this] { component().onExecute(0); }),
+              failureMessage(call.callText, "80004005"));
+    EXPECT_EQ(KinectSim::callCount(call.operation), before + 1) << call.operation;
+    // A failure inside the face's result leaves the slot without a sample.
+    EXPECT_TRUE(faceAngles().empty()) << call.operation;
+  }
 }
 
 TEST_F(VisanderTest, NoSensorEndsActivationAndDeactivationClosesNothing) {

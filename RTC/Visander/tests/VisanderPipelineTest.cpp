@@ -7,6 +7,7 @@
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <unistd.h>
 #include <cstdio>
 
@@ -74,7 +75,10 @@ TEST_F(PipelineTest, NoFramesCycle) {
 }
 
 TEST_F(PipelineTest, OneFaceAtBodyTwoFillsItsSlotOnly) {
-  start(sceneJson(faceBody(2, 1002, 10.0, 20.0, 5.0)));
+  start(sceneJson(R"({"index": 2, "trackingId": 1002,
+                      "face": {"rotation": [{"t": 0, "pitch": 10, "yaw": 20, "roll": 5}],
+                               "properties": {"happy": "yes", "engaged": "maybe",
+                                              "wearingGlasses": "unknown"}}})"));
   std::vector<RTC::TimedDoubleSeq> samples = cycleUntilSamples();
   ASSERT_EQ(samples.size(), 1u);
   expectSample(samples[0], {{2, 10.0, 20.0, 5.0}});
@@ -96,9 +100,9 @@ TEST_F(PipelineTest, OneFaceAtBodyTwoFillsItsSlotOnly) {
                                        "result_start",
                                        "quaternion2degree_start",
                                        "quaternion2degree_end",
-                                       "Happy : No",
-                                       "Engaged : No",
-                                       "Wearing Glsses : No",
+                                       "Happy : Yes",
+                                       "Engaged : Maybe",
+                                       "Wearing Glsses : Unknown",
                                        "Left Eye Closed : No",
                                        "Right Eye Clsed : No",
                                        "Mouth Open : No",
@@ -118,6 +122,35 @@ TEST_F(PipelineTest, TwoFacesGiveTwoSamplesEachExtendingTheLast) {
   ASSERT_EQ(samples.size(), 2u);
   expectSample(samples[0], {{1, 10.0, -20.0, 0.0}});
   expectSample(samples[1], {{1, 10.0, -20.0, 0.0}, {4, -15.0, 30.0, 8.0}});
+}
+
+TEST_F(PipelineTest, BoxAtLeftEdgeDrawsNoTexts) {
+  // Left 0: points, outline and angles as usual, the properties still asked for, but no texts.
+  start(sceneJson(R"({"index": 1, "trackingId": 1001,
+                      "face": {"box": [0, 20, 40, 60], "rotation": [{"t": 0, "yaw": -30}]}})"));
+  ASSERT_FALSE(cycleUntilSamples().empty());
+  const std::size_t propertyCalls = KinectSim::callCount("IFaceFrameResult::GetFaceProperties");
+  trace.take();
+  cycle();
+  const std::vector<RTC::TimedDoubleSeq> samples = faceAngles();
+  ASSERT_EQ(samples.size(), 1u);
+  expectSample(samples[0], {{1, 0.0, -30.0, 0.0}});
+  EXPECT_EQ(KinectSim::callCount("IFaceFrameResult::GetFaceProperties"), propertyCalls + 1);
+  std::vector<std::string> expected = {"loop_start",           "updateColorFrame_start",
+                                       "updateColorFrame_end", "drawColorFrame_start",
+                                       "drawColorFrame_end",   "updateFaceFrame_start",
+                                       "result_start",         "quaternion2degree_start",
+                                       "quaternion2degree_end", "result_end"};
+  for (const std::string& line : sampleTail(true)) expected.push_back(line);
+  expected.push_back("updateFaceFrame_end");
+  expected.push_back("loop_end");
+  EXPECT_EQ(trace.take(), joinLines(expected));
+  // The outline is drawn in slot 1's blue; below the box, where the texts would go, nothing is.
+  const cv::Scalar blue(255, 0, 0);
+  EXPECT_EQ(colorFaceImage.at<cv::Vec3b>(20, 20), cv::Vec3b(255, 0, 0));
+  cv::Mat blueBelowBox;
+  cv::inRange(colorFaceImage(cv::Rect(0, 70, 160, 50)), blue, blue, blueBelowBox);
+  EXPECT_EQ(cv::countNonZero(blueBelowBox), 0);
 }
 
 TEST_F(PipelineTest, ValidIdWithoutResultGivesZeroSample) {
