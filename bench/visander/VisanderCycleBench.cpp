@@ -29,9 +29,11 @@ const int DEFAULT_CYCLES = 300;
 }  // namespace
 
 // The component's calls of cv::imshow are routed here by the linker (--wrap) to time them.
-extern "C" void __real__ZN2cv6imshowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_InputArrayE(
+extern "C" void
+__real__ZN2cv6imshowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_InputArrayE(
     const std::string& name, const cv::_InputArray& image);
-extern "C" void __wrap__ZN2cv6imshowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_InputArrayE(
+extern "C" void
+__wrap__ZN2cv6imshowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_InputArrayE(
     const std::string& name, const cv::_InputArray& image) {
   const Clock::time_point start = Clock::now();
   __real__ZN2cv6imshowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKNS_11_InputArrayE(
@@ -57,8 +59,9 @@ std::string scene(int faces) {
     if (i > 0) bodies += ",";
     bodies += "{\"index\": " + std::to_string(i) + ", \"trackingId\": " + std::to_string(1000 + i) +
               ", \"face\": {\"box\": [" + std::to_string(left) + ", 300, " +
-              std::to_string(left + 200) + ", 500], \"rotation\": [{\"t\": 0, \"pitch\": " +
-              std::to_string(5 + i) + ", \"yaw\": " + std::to_string(-10 + 4 * i) + "}]}}";
+              std::to_string(left + 200) +
+              ", 500], \"rotation\": [{\"t\": 0, \"pitch\": " + std::to_string(5 + i) +
+              ", \"yaw\": " + std::to_string(-10 + 4 * i) + "}]}}";
   }
   return "{\"color\": {\"width\": 1920, \"height\": 1080}, \"bodies\": [" + bodies + "]}";
 }

@@ -16,28 +16,30 @@
 #include "FaceResult.h"
 #include "VisanderState.h"
 
+// clang-format off
 static const char* moduleSpec[] = {
-    "implementation_id", "Visander",
-    "type_name", "Visander",
-    "description", "Image on Kinect",
-    "version", "1.0.0",
-    "vendor", "tevrin",
-    "category", "Sensor",
-    "activity_type", "PERIODIC",
-    "kind", "DataFlowComponent",
-    "max_instance", "1",
-    "language", "C++",
-    "lang_type", "compile",
-    "conf.default.Output", "raw,camera,jpeg",
-    "conf.default.Size", "480x270",
-    "conf.__widget__.Output", "checkbox",
-    "conf.__widget__.Size", "text",
+    "implementation_id",           "Visander",
+    "type_name",                   "Visander",
+    "description",                 "Image on Kinect",
+    "version",                     "1.0.0",
+    "vendor",                      "tevrin",
+    "category",                    "Sensor",
+    "activity_type",               "PERIODIC",
+    "kind",                        "DataFlowComponent",
+    "max_instance",                "1",
+    "language",                    "C++",
+    "lang_type",                   "compile",
+    "conf.default.Output",         "raw,camera,jpeg",
+    "conf.default.Size",           "480x270",
+    "conf.__widget__.Output",      "checkbox",
+    "conf.__widget__.Size",        "text",
     "conf.__constraints__.Output", "(raw,camera,jpeg)",
-    "conf.__constraints__.Size", "(240x135,480x270,960x540,1920x1080)",
-    "conf.__type__.Output", "string",
-    "conf.__type__.Size", "string",
+    "conf.__constraints__.Size",   "(240x135,480x270,960x540,1920x1080)",
+    "conf.__type__.Output",        "string",
+    "conf.__type__.Size",          "string",
     "",
 };
+// clang-format on
 
 namespace {
 const char COLOR_WINDOW[] = "Color Image";
@@ -66,7 +68,8 @@ void updateColorFrame() {
   if (!frameAcquired(colorFrameReader->AcquireLatestFrame(&colorFrame), colorFrame)) {
     return;
   }
-  ERROR_CHECK(colorFrame->CopyConvertedFrameDataToArray(colorBuffer.size(), &colorBuffer[0], colorFormat));
+  ERROR_CHECK(
+      colorFrame->CopyConvertedFrameDataToArray(colorBuffer.size(), &colorBuffer[0], colorFormat));
   trace("updateColorFrame_end");
 }
 }  // namespace
@@ -109,12 +112,13 @@ RTC::ReturnCode_t Visander::onActivated(RTC::UniqueId) {
   ERROR_CHECK(kinect->get_ColorFrameSource(&colorFrameSource));
   ERROR_CHECK(colorFrameSource->OpenReader(&colorFrameReader));
   CComPtr<IFrameDescription> colorFrameDescription;
-  ERROR_CHECK(colorFrameSource->CreateFrameDescription(ColorImageFormat::ColorImageFormat_Bgra, &colorFrameDescription));
+  ERROR_CHECK(colorFrameSource->CreateFrameDescription(ColorImageFormat::ColorImageFormat_Bgra,
+                                                       &colorFrameDescription));
   ERROR_CHECK(colorFrameDescription->get_Width(&colorWidth));
   ERROR_CHECK(colorFrameDescription->get_Height(&colorHeight));
   ERROR_CHECK(colorFrameDescription->get_BytesPerPixel(&colorBtytesPerPixel));
-  colorBuffer.resize(static_cast<unsigned int>(colorWidth) * static_cast<unsigned int>(colorHeight) *
-                     colorBtytesPerPixel);
+  colorBuffer.resize(static_cast<unsigned int>(colorWidth) *
+                     static_cast<unsigned int>(colorHeight) * colorBtytesPerPixel);
 
   trace("onActivated_BodyFace_set");
   bodyFrameReader.Release();

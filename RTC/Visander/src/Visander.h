@@ -1,14 +1,17 @@
-// Visander: reads colour, body and face frames of the sensor, shows the colour image and an annotated
-// copy, and publishes the head rotation of up to six faces on "FaceAngle".
+// Visander: reads colour, body and face frames of the sensor, shows the colour image and an
+// annotated copy, and publishes the head rotation of up to six faces on "FaceAngle".
 #ifndef VISANDER_VISANDER_H
 #define VISANDER_VISANDER_H
 
+// The data types come before the port templates that need their operators.
+// clang-format off
 #include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm/ext/CameraCommonInterfaceSkel.h>
 
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
+// clang-format on
 
 #include <string>
 

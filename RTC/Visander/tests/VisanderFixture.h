@@ -4,7 +4,6 @@
 #define VISANDER_TESTS_VISANDERFIXTURE_H
 
 #include <gtest/gtest.h>
-
 #include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm_testing/Harness.h>
 

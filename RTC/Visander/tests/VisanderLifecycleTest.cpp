@@ -143,7 +143,8 @@ const GuardedCall SET_UP_CALLS[] = {
 const GuardedCall CYCLE_CALLS[] = {
     {"IColorFrame::CopyConvertedFrameDataToArray",
      "colorFrame->CopyConvertedFrameDataToArray(colorBuffer.size(), &colorBuffer[0], colorFormat)"},
-    {"IBodyFrame::GetAndRefreshBodyData", "bodyFrame->GetAndRefreshBodyData(BODY_COUNT, &bodies[0])"},
+    {"IBodyFrame::GetAndRefreshBodyData",
+     "bodyFrame->GetAndRefreshBodyData(BODY_COUNT, &bodies[0])"},
     {"IBody::get_IsTracked", "body->get_IsTracked(&tracked)"},
     {"IBody::get_TrackingId", "body->get_TrackingId(&trackingId)"},
     {"IFaceFrameReader::get_FaceFrameSource",

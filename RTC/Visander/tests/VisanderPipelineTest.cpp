@@ -2,14 +2,14 @@
 // to the face sources, the colour copy, and failures inside a cycle.
 #include <KinectSim/Testing.h>
 #include <rtm/ext/CameraCommonInterfaceSkel.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <unistd.h>
-#include <cstdio>
 
 #include "VisanderFixture.h"
 #include "VisanderState.h"
@@ -91,24 +91,13 @@ TEST_F(PipelineTest, OneFaceAtBodyTwoFillsItsSlotOnly) {
 
   // Trace of a cycle with one face: colour, drawing, the result with its eight properties, then
   // the sample's lines.
-  std::vector<std::string> expected = {"loop_start",
-                                       "updateColorFrame_start",
-                                       "updateColorFrame_end",
-                                       "drawColorFrame_start",
-                                       "drawColorFrame_end",
-                                       "updateFaceFrame_start",
-                                       "result_start",
-                                       "quaternion2degree_start",
-                                       "quaternion2degree_end",
-                                       "Happy : Yes",
-                                       "Engaged : Maybe",
-                                       "Wearing Glsses : Unknown",
-                                       "Left Eye Closed : No",
-                                       "Right Eye Clsed : No",
-                                       "Mouth Open : No",
-                                       "Mouse Moved : No",
-                                       "Looking Away : No",
-                                       "result_end"};
+  std::vector<std::string> expected = {
+      "loop_start",           "updateColorFrame_start",  "updateColorFrame_end",
+      "drawColorFrame_start", "drawColorFrame_end",      "updateFaceFrame_start",
+      "result_start",         "quaternion2degree_start", "quaternion2degree_end",
+      "Happy : Yes",          "Engaged : Maybe",         "Wearing Glsses : Unknown",
+      "Left Eye Closed : No", "Right Eye Clsed : No",    "Mouth Open : No",
+      "Mouse Moved : No",     "Looking Away : No",       "result_end"};
   for (const std::string& line : sampleTail(true)) expected.push_back(line);
   expected.push_back("updateFaceFrame_end");
   expected.push_back("loop_end");
@@ -136,11 +125,16 @@ TEST_F(PipelineTest, BoxAtLeftEdgeDrawsNoTexts) {
   ASSERT_EQ(samples.size(), 1u);
   expectSample(samples[0], {{1, 0.0, -30.0, 0.0}});
   EXPECT_EQ(KinectSim::callCount("IFaceFrameResult::GetFaceProperties"), propertyCalls + 1);
-  std::vector<std::string> expected = {"loop_start",           "updateColorFrame_start",
-                                       "updateColorFrame_end", "drawColorFrame_start",
-                                       "drawColorFrame_end",   "updateFaceFrame_start",
-                                       "result_start",         "quaternion2degree_start",
-                                       "quaternion2degree_end", "result_end"};
+  std::vector<std::string> expected = {"loop_start",
+                                       "updateColorFrame_start",
+                                       "updateColorFrame_end",
+                                       "drawColorFrame_start",
+                                       "drawColorFrame_end",
+                                       "updateFaceFrame_start",
+                                       "result_start",
+                                       "quaternion2degree_start",
+                                       "quaternion2degree_end",
+                                       "result_end"};
   for (const std::string& line : sampleTail(true)) expected.push_back(line);
   expected.push_back("updateFaceFrame_end");
   expected.push_back("loop_end");
@@ -273,8 +267,9 @@ TEST_F(PipelineTest, BodyStepFailureEndsTheCycle) {
   EXPECT_EQ(faceSourceTrackingId(0), 0u);
   EXPECT_EQ(faceSourceTrackingId(3), 0u);
   const std::string text = trace.take();
-  EXPECT_EQ(text, "loop_start\nupdateColorFrame_start\nupdateColorFrame_end\ndrawColorFrame_start\n"
-                  "drawColorFrame_end\n");
+  EXPECT_EQ(text,
+            "loop_start\nupdateColorFrame_start\nupdateColorFrame_end\ndrawColorFrame_start\n"
+            "drawColorFrame_end\n");
   EXPECT_TRUE(faceAngles().empty());
 }
 

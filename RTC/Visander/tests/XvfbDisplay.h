@@ -31,10 +31,10 @@ class XvfbDisplay {
 XvfbDisplay* testDisplay();
 
 // In a test body or SetUp: skips the test when there is no display to open windows on.
-#define REQUIRE_DISPLAY()                                                                  \
-  do {                                                                                     \
-    if (testDisplay() == nullptr || !testDisplay()->available())                           \
-      GTEST_SKIP() << "no X display for windows: "                                         \
+#define REQUIRE_DISPLAY()                                                                      \
+  do {                                                                                         \
+    if (testDisplay() == nullptr || !testDisplay()->available())                               \
+      GTEST_SKIP() << "no X display for windows: "                                             \
                    << (testDisplay() ? testDisplay()->problem() : std::string("not started")); \
   } while (0)
 
