@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,12 +45,14 @@ class Basesim {
     return frames;
   }
 
-  // Waits until a frame `wheels` is logged.
-  bool waitForFrame(Wheels wheels) const {
+  // Waits until a frame `wheels` is logged; with `last`, until it is the newest one.
+  bool waitForFrame(Wheels wheels, bool last = false) const {
     const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
     do {
-      for (const Wheels& w : frames())
-        if (w == wheels) return true;
+      const std::vector<Wheels> logged = frames();
+      if (last ? !logged.empty() && logged.back() == wheels
+               : std::find(logged.begin(), logged.end(), wheels) != logged.end())
+        return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
@@ -170,6 +173,7 @@ TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
   const auto status = comp.wait();
   ASSERT_TRUE(status.has_value()) << comp.describe();
   EXPECT_TRUE(status->success()) << comp.describe();
+  EXPECT_TRUE(base.waitForFrame({0, 0}, true));
   const std::vector<Wheels> frames = base.frames();
   ASSERT_GE(frames.size(), 2u);
   EXPECT_EQ(frames.back(), Wheels(0, 0));

@@ -41,20 +41,28 @@ ScriptedBase::~ScriptedBase() {
 
 const std::vector<Wheels>& ScriptedBase::waitForFrames(size_t count) {
   const auto deadline = Clock::now() + DEADLINE;
-  while (frames_.size() < count && Clock::now() < deadline) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, 10) <= 0) continue;
-    unsigned char buffer[256];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n > 0) pending_.insert(pending_.end(), buffer, buffer + n);
-    while (pending_.size() >= FRAME_SIZE) {
-      if (pending_[0] != 0x02 || pending_[7] != 0x03)
-        throw std::runtime_error("the line carries something other than command frames");
-      frames_.emplace_back(static_cast<int8_t>(pending_[5]), static_cast<int8_t>(pending_[4]));
-      pending_.erase(pending_.begin(), pending_.begin() + FRAME_SIZE);
-    }
-  }
+  while (frames_.size() < count && Clock::now() < deadline) collect();
   return frames_;
+}
+
+const std::vector<Wheels>& ScriptedBase::waitForLastFrame(Wheels wheels) {
+  const auto deadline = Clock::now() + DEADLINE;
+  while ((frames_.empty() || frames_.back() != wheels) && Clock::now() < deadline) collect();
+  return frames_;
+}
+
+void ScriptedBase::collect() {
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, 10) <= 0) return;
+  unsigned char buffer[256];
+  const ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n > 0) pending_.insert(pending_.end(), buffer, buffer + n);
+  while (pending_.size() >= FRAME_SIZE) {
+    if (pending_[0] != 0x02 || pending_[7] != 0x03)
+      throw std::runtime_error("the line carries something other than command frames");
+    frames_.emplace_back(static_cast<int8_t>(pending_[5]), static_cast<int8_t>(pending_[4]));
+    pending_.erase(pending_.begin(), pending_.begin() + FRAME_SIZE);
+  }
 }
 
 void ScriptedBase::send(const std::vector<unsigned char>& bytes) {

@@ -26,6 +26,8 @@ class ScriptedBase {
 
   // Waits (with a deadline) until `count` frames have arrived in all; returns every frame so far.
   const std::vector<Wheels>& waitForFrames(size_t count);
+  // Waits (with a deadline) until the newest frame is `wheels`; returns every frame so far.
+  const std::vector<Wheels>& waitForLastFrame(Wheels wheels);
 
   void send(const std::vector<unsigned char>& bytes);
 
@@ -39,6 +41,9 @@ class ScriptedBase {
   // still unread.
   int device_ = -1;
   std::string path_;
+  // Takes what has arrived, waiting up to 10 ms for it.
+  void collect();
+
   std::vector<unsigned char> pending_;
   std::vector<Wheels> frames_;
 };

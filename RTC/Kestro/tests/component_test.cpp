@@ -84,6 +84,22 @@ TEST_F(KestroRTCTest, ActivationDropsStaleSamplesAndResendsTheLastValues) {
   EXPECT_EQ(cycle(), Wheels(-9, -9));
 }
 
+TEST_F(KestroRTCTest, CyclesFasterThanTheLineStillDeliverTheNewestCommand) {
+  // A burst of cycles, each with a new command, queues far more than one frame per 8 ms.
+  ASSERT_EQ(h.activate(), RTC::RTC_OK);
+  const int burst = 200;
+  for (int k = 1; k <= burst; ++k) {
+    h.inject("refVel", command((k % 90 + 0.5) / 115.2, 0, 0));  // wheel values k % 90
+    h.tick();
+  }
+  ASSERT_EQ(h.deactivate(), RTC::RTC_OK);
+  const std::vector<Wheels>& frames = base.waitForLastFrame({0, 0});
+  EXPECT_LT(frames.size(), 50u) << "superseded commands reach the line";
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames[frames.size() - 2], Wheels(burst % 90, burst % 90));
+  EXPECT_EQ(frames.back(), Wheels(0, 0));
+}
+
 TEST_F(KestroRTCTest, WheelRadiusChangedWhileActiveEntersOnlyTheDivision) {
   ASSERT_EQ(h.activate(), RTC::RTC_OK);
   ASSERT_TRUE(h.setConfig("wheelRadius", "0.124"));
