@@ -78,7 +78,7 @@ TEST_F(PipelineTest, OneFaceAtBodyTwoFillsItsSlotOnly) {
   start(sceneJson(R"({"index": 2, "trackingId": 1002,
                       "face": {"rotation": [{"t": 0, "pitch": 10, "yaw": 20, "roll": 5}],
                                "properties": {"happy": "yes", "engaged": "maybe",
-                                              "wearingGlasses": "unknown"}}})"));
+                                              "wearingGlasses": "unknown", "lookingAway": 7}}})"));
   std::vector<RTC::TimedDoubleSeq> samples = cycleUntilSamples();
   ASSERT_EQ(samples.size(), 1u);
   expectSample(samples[0], {{2, 10.0, 20.0, 5.0}});
@@ -89,15 +89,26 @@ TEST_F(PipelineTest, OneFaceAtBodyTwoFillsItsSlotOnly) {
   ASSERT_EQ(samples.size(), 1u);
   expectSample(samples[0], {{2, 10.0, 20.0, 5.0}});
 
-  // Trace of a cycle with one face: colour, drawing, the result with its eight properties, then
-  // the sample's lines.
-  std::vector<std::string> expected = {
-      "loop_start",           "updateColorFrame_start",  "updateColorFrame_end",
-      "drawColorFrame_start", "drawColorFrame_end",      "updateFaceFrame_start",
-      "result_start",         "quaternion2degree_start", "quaternion2degree_end",
-      "Happy : Yes",          "Engaged : Maybe",         "Wearing Glsses : Unknown",
-      "Left Eye Closed : No", "Right Eye Clsed : No",    "Mouth Open : No",
-      "Mouse Moved : No",     "Looking Away : No",       "result_end"};
+  // Trace of a cycle with one face: colour, drawing, the result with its eight properties (the
+  // last one, 7, is no detection result and prints an empty line), then the sample's lines.
+  std::vector<std::string> expected = {"loop_start",
+                                       "updateColorFrame_start",
+                                       "updateColorFrame_end",
+                                       "drawColorFrame_start",
+                                       "drawColorFrame_end",
+                                       "updateFaceFrame_start",
+                                       "result_start",
+                                       "quaternion2degree_start",
+                                       "quaternion2degree_end",
+                                       "Happy : Yes",
+                                       "Engaged : Maybe",
+                                       "Wearing Glsses : Unknown",
+                                       "Left Eye Closed : No",
+                                       "Right Eye Clsed : No",
+                                       "Mouth Open : No",
+                                       "Mouse Moved : No",
+                                       "",
+                                       "result_end"};
   for (const std::string& line : sampleTail(true)) expected.push_back(line);
   expected.push_back("updateFaceFrame_end");
   expected.push_back("loop_end");
@@ -257,17 +268,18 @@ TEST_F(PipelineTest, DrawingStepGivesBgrCopyOfTheColourFrame) {
   EXPECT_EQ(cv::norm(colorFaceImage, picture, cv::NORM_INF), 0.0);
 }
 
-TEST_F(PipelineTest, BodyStepFailureEndsTheCycle) {
-  start(sceneJson(faceBody(0, 1000, 1, 0, 0) + "," + faceBody(3, 1003, 4, 0, 0)));
-  // Body 0's tracking id cannot be read in the first frame.
-  KinectSim::injectFailure("IBody::get_TrackingId", E_FAIL, 0, 1);
+TEST_F(PipelineTest, BodyStepFailureForBodyThreeEndsTheCycle) {
+  start(sceneJson(faceBody(0, 1000, 1, 0, 0) + "," + faceBody(1, 1001, 2, 0, 0) + "," +
+                  faceBody(2, 1002, 3, 0, 0) + "," + faceBody(3, 1003, 4, 0, 0)));
+  // In the first frame the tracking ids of bodies 0 to 2 are read, body 3's is not.
+  KinectSim::injectFailure("IBody::get_TrackingId", E_FAIL, 0, 1, 3);
   cycle();
   EXPECT_EQ(harness().state(), rtm_testing::State::Error);
-  EXPECT_EQ(KinectSim::callCount("IBody::get_TrackingId"), 1u);
-  EXPECT_EQ(faceSourceTrackingId(0), 0u);
+  EXPECT_EQ(faceSourceTrackingId(0), 1000u);
+  EXPECT_EQ(faceSourceTrackingId(1), 1001u);
+  EXPECT_EQ(faceSourceTrackingId(2), 1002u);
   EXPECT_EQ(faceSourceTrackingId(3), 0u);
-  const std::string text = trace.take();
-  EXPECT_EQ(text,
+  EXPECT_EQ(trace.take(),
             "loop_start\nupdateColorFrame_start\nupdateColorFrame_end\ndrawColorFrame_start\n"
             "drawColorFrame_end\n");
   EXPECT_TRUE(faceAngles().empty());
