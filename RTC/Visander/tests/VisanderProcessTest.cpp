@@ -1,6 +1,7 @@
-// VisanderComp as delivered, on its shipped rtc.conf, against a private naming service and the
-// simulated sensor playing a small scene in real time: profile and ports as the operator's tool
-// sees them, face angles on "FaceAngle", and a clean shutdown.
+// Visander as delivered, against a private naming service and the simulated sensor playing a small
+// scene in real time: the program VisanderComp on its shipped rtc.conf and, where rtcd is built,
+// the module Visander loaded by rtcd. Profile and ports as the operator's tool sees them, face
+// angles on "FaceAngle", and a clean shutdown.
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 
@@ -41,13 +42,31 @@ std::string firstLine(Process& print) {
   return std::string();
 }
 
-TEST(VisanderCompTest, RunsOnItsConfigurationAndPublishesFaceAngles) {
+struct Launch {
+  const char* what;
+  std::vector<std::string> argv;  // the naming service option follows
+  std::string cwd;                // empty: a fresh directory without rtc.conf
+};
+
+std::vector<Launch> launches() {
+  std::vector<Launch> list{{"VisanderComp", {VISANDERCOMP_PATH}, VISANDER_SOURCE_DIR}};
+#ifdef RTCD_PATH
+  list.push_back({"rtcd", {RTCD_PATH, "-f", VISANDER_RTCD_CONF}, ""});
+#endif
+  return list;
+}
+
+class VisanderProcess : public testing::TestWithParam<Launch> {};
+
+TEST_P(VisanderProcess, RunsOnItsConfigurationAndPublishesFaceAngles) {
   REQUIRE_DISPLAY();
   proc_testing::NamingService ns;
   proc_testing::TempDir dir("visander");
   proc_testing::writeFile(dir.file("scene.json"), SCENE);
-  Process comp({VISANDERCOMP_PATH, "-o", ns.managerOption()},
-               {{{"KINECT_SIM_SCENE", dir.file("scene.json")}}, VISANDER_SOURCE_DIR});
+  std::vector<std::string> argv = GetParam().argv;
+  argv.insert(argv.end(), {"-o", ns.managerOption()});
+  const std::string cwd = GetParam().cwd.empty() ? dir.path() : GetParam().cwd;
+  Process comp(argv, {{{"KINECT_SIM_SCENE", dir.file("scene.json")}}, cwd});
   proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
   ASSERT_TRUE(rtctl.waitForState("Visander0", "Inactive")) << comp.describe();
   EXPECT_EQ(comp.out(), "onInitialize_start\nonInitialize_end\n");
@@ -79,5 +98,10 @@ TEST(VisanderCompTest, RunsOnItsConfigurationAndPublishesFaceAngles) {
   EXPECT_TRUE(comp.waitForOutput("onDeactivated_end\n")) << comp.describe();
   EXPECT_TRUE(comp.stop(SIGTERM).success()) << comp.describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, VisanderProcess, testing::ValuesIn(launches()),
+                         [](const testing::TestParamInfo<Launch>& info) {
+                           return std::string(info.param.what);
+                         });
 
 }  // namespace
