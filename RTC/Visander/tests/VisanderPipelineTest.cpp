@@ -219,6 +219,23 @@ TEST_F(PipelineTest, CycleWithoutBodyFrameStillMeasuresFollowedFaces) {
   EXPECT_EQ(countLines(trace.take(), "updateBodyFrame_retuen"), 1u);
 }
 
+TEST_F(PipelineTest, AnyNonNegativeAcquisitionResultIsAFrame) {
+  start(sceneJson(faceBody(3, 1003, 8.0, 0.0, 0.0)));
+  ASSERT_FALSE(cycleUntilSamples().empty());
+  const long long next = KinectSim::currentFrame() + 1;
+  for (const char* reader : {"IColorFrameReader", "IBodyFrameReader", "IFaceFrameReader"}) {
+    KinectSim::injectFailure(std::string(reader) + "::AcquireLatestFrame", S_FALSE, next);
+  }
+  trace.take();
+  cycle();
+  const std::string text = trace.take();
+  EXPECT_EQ(countLines(text, "updateColorFrame_end"), 1u);
+  EXPECT_EQ(countLines(text, "updateBodyFrame_retuen"), 0u);
+  const std::vector<RTC::TimedDoubleSeq> samples = faceAngles();
+  ASSERT_EQ(samples.size(), 1u);
+  expectSample(samples[0], {{3, 8.0, 0.0, 0.0}});
+}
+
 TEST_F(PipelineTest, CycleWithoutColourFrameShowsThePreviousFrame) {
   start(sceneJson(faceBody(2, 1002, 0.0, 25.0, 0.0)));
   ASSERT_FALSE(cycleUntilSamples().empty());
