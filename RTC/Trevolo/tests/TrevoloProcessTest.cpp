@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,5 +108,35 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, TrevoloProcess, testing::ValuesIn(launche
                          [](const testing::TestParamInfo<Launch>& info) {
                            return std::string(info.param.name);
                          });
+
+#ifdef RTCD_PATH
+TEST(TrevoloModuleInRtcd, NoInstanceUntilTheManagerIsAsked) {
+  proc_testing::NamingService ns;
+  Process rtcd({RTCD_PATH, "-f", TREVOLO_RTCD_CONF, "-o", ns.managerOption(), "-o",
+                "manager.components.precreate: "});
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
+
+  // Nothing is created at start; the create below proves the module registered its factory.
+  std::string manager;
+  const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
+  std::string listed;
+  while (manager.empty() && std::chrono::steady_clock::now() < deadline) {
+    listed = rtctl({"ls"}).out;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.size() > 4 && line.compare(line.size() - 4, 4, ".mgr") == 0) manager = line;
+    }
+    if (manager.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(manager.empty()) << rtcd.describe();
+  EXPECT_EQ(listed.find("Trevolo"), std::string::npos) << listed;
+
+  const proc_testing::RunResult created = rtctl({"create", manager, "Trevolo"});
+  ASSERT_TRUE(created.status.success()) << created.describe();
+  EXPECT_EQ(created.out, "Trevolo0\n");
+  EXPECT_TRUE(rtctl.waitForState("Trevolo0", "Inactive"));
+  EXPECT_FALSE(rtctl({"create", manager, "Trevolo"}).status.success()) << "max_instance is 1";
+}
+#endif
 
 }  // namespace
