@@ -22,6 +22,8 @@ namespace {
 constexpr double kDefaultRate = 1000.0;  // [Hz]
 constexpr const char* kDefaultNameServers = "localhost:2809";
 constexpr const char* kDefaultNamingFormats = "%h.host_cxt/%n.rtc";
+constexpr const char* kDefaultManagerName = "manager";
+constexpr const char* kDefaultManagerFormats = "%h.host_cxt/%n.mgr";
 constexpr const char* kLoopbackEndpoint = "giop:tcp:127.0.0.1:";
 constexpr const char* kConnectTimeoutMs = "2000";  // unreachable hosts must not hang calls
 
@@ -158,9 +160,36 @@ bool ManagerImpl::startOrb() {
   return true;
 }
 
+std::string ManagerImpl::instanceName() const {
+  return config_.getProperty("manager.instance_name", kDefaultManagerName);
+}
+
+void ManagerImpl::publishManager() {
+  coil::Properties profile;
+  profile.setProperty("instance_name", instanceName());
+  names_ =
+      namingPaths(config_.getProperty("manager.naming_formats", kDefaultManagerFormats), profile);
+  for (const CosNaming::Name& name : names_) naming_->bind(name, object_);
+}
+
+void ManagerImpl::loadModules() {
+  const std::vector<std::string> load_path =
+      listItems(config_.getProperty("manager.modules.load_path"));
+  for (const std::string& entry : listItems(config_.getProperty("manager.modules.preload")))
+    modules_.load(entry, load_path, owner_);
+}
+
 bool ManagerImpl::activate() {
-  if (!inProcess_ && !startOrb()) return false;
+  if (activated_) return true;
+  if (!inProcess_) {
+    if (!startOrb()) return false;
+    publishManager();
+  }
+  activated_ = true;
+  loadModules();
   if (initProc_ != nullptr) initProc_(&owner_);
+  for (const std::string& type : listItems(config_.getProperty("manager.components.precreate")))
+    createComponent(type);
   return true;
 }
 
@@ -224,17 +253,27 @@ coil::Properties ManagerImpl::componentConfig(const coil::Properties& profile,
 }
 
 RTObject_impl* ManagerImpl::createComponent(const std::string& type_name) {
+  std::string error;
+  RTObject_impl* component = createComponent(type_name, error);
+  if (component == nullptr) report("createComponent: " + error);
+  return component;
+}
+
+RTObject_impl* ManagerImpl::createComponent(const std::string& type_name, std::string& error) {
   std::lock_guard<std::mutex> creating(shutdownMutex_);
   Factory factory;
   std::string instance;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (shutDown_) return nullptr;
+    if (shutDown_) {
+      error = "the manager is shutting down";
+      return nullptr;
+    }
     const Factory* found = nullptr;
     for (const Factory& f : factories_)
       if (f.profile.getProperty("type_name") == type_name) found = &f;
     if (found == nullptr) {
-      report("createComponent: no factory for type \"" + type_name + "\"");
+      error = "no factory for type \"" + type_name + "\"";
       return nullptr;
     }
     factory = *found;
@@ -254,8 +293,7 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name) {
     const std::string& max_text = factory.profile.getProperty("max_instance");
     if (coil::stringTo(max_instance, max_text.c_str()) && max_instance > 0 &&
         live >= max_instance) {
-      report("createComponent: \"" + type_name + "\" has its max_instance of " + max_text +
-             " instances already");
+      error = "\"" + type_name + "\" has its max_instance of " + max_text + " instances already";
       return nullptr;
     }
     unsigned number = 0;
@@ -268,17 +306,17 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name) {
   try {
     component = factory.create(&owner_);
   } catch (...) {
-    report("createComponent: constructing " + instance + " threw " + describeCurrentException());
+    error = "constructing " + instance + " threw " + describeCurrentException();
     return nullptr;
   }
   if (component == nullptr) {
-    report("createComponent: the factory of \"" + type_name + "\" made no instance");
+    error = "the factory of \"" + type_name + "\" made no instance";
     return nullptr;
   }
   ComponentCore& core = component->core();
   core.setIdentity(instance, factory.profile, component_config);
   if (!core.initialize()) {
-    report("createComponent: " + instance + " not created, onInitialize failed");
+    error = instance + " not created, onInitialize failed";
     factory.destroy(component);
     return nullptr;
   }
@@ -315,7 +353,7 @@ void ManagerImpl::publish(Instance& instance) {
 void ManagerImpl::destroy(Instance& instance) {
   ComponentCore& core = instance.component->core();
   if (naming_)
-    for (const CosNaming::Name& name : instance.names) naming_->unbind(name);
+    for (const CosNaming::Name& name : instance.names) naming_->unbind(name, core.object());
   if (core.gate()) core.gate()->close();
   for (PortBase* port : core.ports())
     if (port->core().gate()) port->core().gate()->close();
@@ -341,6 +379,8 @@ void ManagerImpl::shutdown() {
     if (instance->component->core().state() == LifeCycle::Active)
       instance->component->core().deactivate();
   for (auto& instance : instances) destroy(*instance);
+  if (naming_)
+    for (const CosNaming::Name& name : names_) naming_->unbind(name, object_);
   naming_.reset();
   if (!CORBA::is_nil(orb_)) {
     try {
@@ -350,6 +390,7 @@ void ManagerImpl::shutdown() {
     }
     orb_ = CORBA::ORB::_nil();
   }
+  modules_.unloadAll();
 }
 
 RTCRemote::RTObjectList ManagerImpl::remoteComponents() {

@@ -8,9 +8,12 @@
 
 #include <memory>
 #include <mutex>
+#include <omniORB4/Naming.hh>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "Modules.h"
 
 namespace RTC {
 
@@ -31,17 +34,27 @@ class ManagerImpl {
   coil::Properties& config() { return config_; }
   bool inProcess() const { return inProcess_; }
 
+  // manager.instance_name, default "manager".
+  std::string instanceName() const;
+
   void setModuleInitProc(Manager::ModuleInitProc proc) { initProc_ = proc; }
+  // Starts the ORB and registers the manager in the naming service, loads the modules of
+  // manager.modules.preload, runs the module-init procedure, then creates the components of
+  // manager.components.precreate. Only the first call does anything.
   bool activate();
   void run(bool no_block);
   // Async-signal-safe: wakes the thread waiting in run().
   void terminate();
-  // The orderly shutdown: deactivate all, then finalise, unregister and delete each; idempotent.
+  // The orderly shutdown: deactivate all, then finalise, unregister and delete each, then unload
+  // the modules; idempotent.
   void shutdown();
 
   bool registerFactory(const coil::Properties& profile, RtcNewFunc new_func,
                        RtcDeleteFunc delete_func);
+  // Null, with one line on standard error, when no instance could be made.
   RTObject_impl* createComponent(const std::string& type_name);
+  // The same, saying why in error instead of on standard error.
+  RTObject_impl* createComponent(const std::string& type_name, std::string& error);
 
   RTCRemote::RTObjectList remoteComponents();
   RTCRemote::Manager_ptr remoteObject() const { return object_.in(); }
@@ -56,15 +69,19 @@ class ManagerImpl {
 
   ManagerImpl(Manager& owner, const coil::Properties& config, bool in_process);
   bool startOrb();
+  void publishManager();
+  void loadModules();
   void waitForWake();
   coil::Properties componentConfig(const coil::Properties& profile, const std::string& instance);
   void publish(Instance& instance);
   void destroy(Instance& instance);
 
   Manager& owner_;
+  ModuleLoader modules_;  // destroyed last: code of the factories and components lives there
   coil::Properties config_;
   const bool inProcess_;
   Manager::ModuleInitProc initProc_ = nullptr;
+  bool activated_ = false;
   int wakePipe_[2] = {-1, -1};
   std::thread waiter_;  // runManager(true)
 
@@ -79,6 +96,7 @@ class ManagerImpl {
   RTCRemote::Manager_var object_;
   std::shared_ptr<ServantGate> gate_;
   std::unique_ptr<NamingClient> naming_;
+  std::vector<CosNaming::Name> names_;  // the manager's own naming paths
 
   friend class Manager;
 };

@@ -166,11 +166,13 @@ void NamingClient::bind(const CosNaming::Name& name, CORBA::Object_ptr object) {
   }
 }
 
-void NamingClient::unbind(const CosNaming::Name& name) {
+void NamingClient::unbind(const CosNaming::Name& name, CORBA::Object_ptr object) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (Server& server : servers_) {
     if (CORBA::is_nil(server.root)) continue;
     try {
+      CORBA::Object_var bound = server.root->resolve(name);
+      if (!bound->_is_equivalent(object)) continue;
       server.root->unbind(name);
     } catch (...) {
       // gone already or the service went away: nothing left to remove

@@ -27,7 +27,9 @@ class NamingClient {
   // Binds (or rebinds) object under name on every reachable server, making the contexts on the
   // way. An unreachable server is reported once; later attempts are silent.
   void bind(const CosNaming::Name& name, CORBA::Object_ptr object);
-  void unbind(const CosNaming::Name& name);
+  // Removes the binding where it still leads to object: a newer registration of another process
+  // under the same name stays.
+  void unbind(const CosNaming::Name& name, CORBA::Object_ptr object);
 
  private:
   struct Server {

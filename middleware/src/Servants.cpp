@@ -306,8 +306,7 @@ class ManagerServant : public POA_RTCRemote::Manager {
 
   char* name() override {
     GateEntry entry(*gate_);
-    return CORBA::string_dup(
-        manager_.config().getProperty("manager.instance_name", "manager").c_str());
+    return CORBA::string_dup(manager_.instanceName().c_str());
   }
 
   RTCRemote::RTObjectList* components() override {
@@ -317,10 +316,12 @@ class ManagerServant : public POA_RTCRemote::Manager {
 
   RTCRemote::RTObject_ptr create_component(const char* type_name) override {
     GateEntry entry(*gate_);
-    RTObject_impl* component = manager_.createComponent(type_name);
-    if (component == nullptr)
-      refuse(std::string("cannot create a component of type \"") + type_name +
-             "\" (the manager's standard error says why)");
+    std::string error;
+    RTObject_impl* component = manager_.createComponent(type_name, error);
+    if (component == nullptr) {
+      report("create_component: " + error);
+      refuse(error);
+    }
     return RTCRemote::RTObject::_duplicate(component->core().object());
   }
 

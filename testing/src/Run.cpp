@@ -84,4 +84,15 @@ bool Rtctl::waitForState(const std::string& component, const std::string& state,
   }
 }
 
+bool Rtctl::waitForListing(const std::string& path, Timeout timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const RunResult r = (*this)({"ls"}, timeout);
+    if (r.status.success() && ("\n" + r.out).find("\n" + path + "\n") != std::string::npos)
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(STATE_RETRY);
+  }
+}
+
 }  // namespace proc_testing

@@ -175,6 +175,8 @@ class Rtctl {
   // Repeats "rtctl state COMP" until it prints `state`; covers waiting for registration.
   bool waitForState(const std::string& component, const std::string& state,
                     Timeout timeout = DEFAULT_TIMEOUT) const;
+  // Repeats "rtctl ls" until it lists the naming path (e.g. a manager's "host.host_cxt/x.mgr").
+  bool waitForListing(const std::string& path, Timeout timeout = DEFAULT_TIMEOUT) const;
 
   const std::string& nameserver() const { return nameserver_; }
 

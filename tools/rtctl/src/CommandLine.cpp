@@ -9,7 +9,7 @@ namespace {
 
 const char* const GENERAL_USAGE =
     "usage: rtctl [-n HOST:PORT] ls|cat|connect|disconnect|activate|deactivate|reset|state|"
-    "inject|print|exit ...";
+    "conf|create|inject|print|exit ...";
 
 // What follows the command name, per command.
 const std::map<std::string, std::string> COMMAND_USAGE = {
@@ -21,6 +21,8 @@ const std::map<std::string, std::string> COMMAND_USAGE = {
     {"deactivate", "deactivate COMP"},
     {"reset", "reset COMP"},
     {"state", "state COMP"},
+    {"conf", "conf COMP [set NAME VALUE]"},
+    {"create", "create MANAGER TYPE"},
     {"inject", "inject COMP:INPORT SAMPLE..."},
     {"print", "print COMP:OUTPORT [--count N] [--timeout SECONDS] [--stamp]"},
     {"exit", "exit COMP"},
@@ -96,6 +98,22 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
 
   const std::string& cmd = line.command;
   std::vector<std::string> operands;
+  if (cmd == "conf") {
+    // The value is taken as it stands, even when it starts with '-'.
+    const std::vector<std::string> rest(args.begin() + static_cast<long>(i), args.end());
+    const bool show = rest.size() == 1;
+    const bool set = rest.size() == 4 && rest[1] == "set";
+    if ((!show && !set) || rest[0].empty() || (rest[0][0] == '-'))
+      return bad("conf takes COMP, or COMP set NAME VALUE");
+    line.component = rest[0];
+    if (set) {
+      if (rest[2].empty()) return bad("conf set needs a parameter name");
+      line.setting = std::make_pair(rest[2], rest[3]);
+    }
+    ParseResult r;
+    r.line = std::move(line);
+    return r;
+  }
   if (cmd == "inject") {
     // Every argument after the port is a sample, even one that starts with '-'.
     if (i < args.size() && args[i] == "--") ++i;
@@ -134,21 +152,28 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
   }
 
   size_t portCount = 0;
-  size_t componentCount = 0;
+  size_t nameCount = 0;
   if (cmd == "ls") {
   } else if (cmd == "connect" || cmd == "disconnect") {
     portCount = 2;
+  } else if (cmd == "create") {
+    nameCount = 2;
   } else if (cmd == "inject" || cmd == "print") {
     portCount = 1;
   } else {
-    componentCount = 1;
+    nameCount = 1;
   }
-  if (operands.size() != portCount + componentCount) {
-    return bad(cmd + " takes " + std::to_string(portCount + componentCount) + " argument" +
-               (portCount + componentCount == 1 ? "" : "s") + ", got " +
+  if (operands.size() != portCount + nameCount) {
+    return bad(cmd + " takes " + std::to_string(portCount + nameCount) + " argument" +
+               (portCount + nameCount == 1 ? "" : "s") + ", got " +
                std::to_string(operands.size()));
   }
-  if (componentCount) line.component = operands[0];
+  if (cmd == "create") {
+    line.manager = operands[0];
+    line.typeName = operands[1];
+  } else if (nameCount) {
+    line.component = operands[0];
+  }
   for (size_t p = 0; p < portCount; ++p) {
     PortRef ref;
     if (!parsePortRef(operands[p], ref)) return bad(operands[p] + " is not COMP:PORT");

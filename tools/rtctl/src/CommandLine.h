@@ -16,9 +16,12 @@ struct PortRef {
 };
 
 struct CommandLine {
-  std::string nameserver;      // HOST:PORT
-  std::string command;         // ls, cat, connect, ...
-  std::string component;       // the COMP of single-component commands
+  std::string nameserver;  // HOST:PORT
+  std::string command;     // ls, cat, connect, ...
+  std::string component;   // the COMP of single-component commands and conf
+  std::string manager;     // create: MANAGER (instance name or naming path)
+  std::string typeName;    // create: TYPE
+  std::optional<std::pair<std::string, std::string>> setting;  // conf COMP set NAME VALUE
   std::vector<PortRef> ports;  // connect, disconnect: two; inject, print: one
   std::vector<std::pair<std::string, std::string>> properties;  // connect -p key=value
   std::vector<std::string> samples;                             // inject

@@ -91,6 +91,42 @@ void changeState(Naming& naming, const std::string& command, const std::string& 
   });
 }
 
+// Without a setting: one "NAME: VALUE" line per parameter, in binding order.
+void configure(Naming& naming, const CommandLine& line) {
+  ComponentHandle c = findComponent(naming, line.component);
+  if (!line.setting) {
+    RTCRemote::PropertyList_var config =
+        remote(line.component, [&] { return c.ref->get_configuration(); });
+    std::string text;
+    for (CORBA::ULong i = 0; i < config->length(); ++i)
+      text += std::string(config[i].name.in()) + ": " + config[i].value.in() + "\n";
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  const std::string& name = line.setting->first;
+  const std::string& value = line.setting->second;
+  remote(line.component, [&] {
+    try {
+      c.ref->set_configuration(name.c_str(), value.c_str());
+    } catch (const RTCRemote::Refused& e) {
+      throw Failure(e.reason.in());  // names the component, the parameter and the value
+    }
+  });
+}
+
+void createComponent(Naming& naming, const CommandLine& line) {
+  NamedObject found = naming.find(line.manager, "mgr");
+  RTCRemote::Manager_var manager =
+      remote(line.manager, [&] { return RTCRemote::Manager::_narrow(found.object); });
+  if (CORBA::is_nil(manager)) throw Failure(found.path + " is not a manager");
+  RTCRemote::RTObject_var created =
+      remote(line.manager, [&] { return manager->create_component(line.typeName.c_str()); });
+  if (CORBA::is_nil(created)) throw Failure(line.manager + " created no remote component");
+  CORBA::String_var instance = remote(line.manager, [&] { return created->instance_name(); });
+  printLine(instance.in());
+}
+
 void exitManager(Naming& naming, const std::string& name) {
   ComponentHandle c = findComponent(naming, name);
   RTCRemote::Manager_var manager = remote(name, [&] { return c.ref->get_manager(); });
@@ -157,6 +193,10 @@ void runCommand(const CommandLine& line, CORBA::ORB_ptr orb) {
     printState(naming, line.component);
   } else if (cmd == "activate" || cmd == "deactivate" || cmd == "reset") {
     changeState(naming, cmd, line.component);
+  } else if (cmd == "conf") {
+    configure(naming, line);
+  } else if (cmd == "create") {
+    createComponent(naming, line);
   } else if (cmd == "exit") {
     exitManager(naming, line.component);
   } else if (cmd == "connect") {

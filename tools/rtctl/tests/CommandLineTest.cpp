@@ -45,6 +45,19 @@ TEST(CommandLine, ComponentsAndPorts) {
   EXPECT_FALSE(c.timeoutSeconds);
 }
 
+TEST(CommandLine, ConfigurationAndCreation) {
+  CommandLine c = parsed({"conf", "KestroRTC0"});
+  EXPECT_EQ(c.component, "KestroRTC0");
+  EXPECT_FALSE(c.setting);
+  c = parsed({"conf", "KestroRTC0", "set", "wheelRadius", "-0.5"});
+  EXPECT_EQ(c.setting, std::make_pair(std::string("wheelRadius"), std::string("-0.5")));
+  EXPECT_EQ(parsed({"conf", "A0", "set", "label", ""}).setting->second, "");
+
+  c = parsed({"create", "vm.host_cxt/manager.mgr", "Trevolo"});
+  EXPECT_EQ(c.manager, "vm.host_cxt/manager.mgr");
+  EXPECT_EQ(c.typeName, "Trevolo");
+}
+
 TEST(CommandLine, SamplesMayStartWithAMinus) {
   EXPECT_EQ(parsed({"inject", "A0:in", "-1", "--count", ""}).samples,
             (std::vector<std::string>{"-1", "--count", ""}));
@@ -74,6 +87,11 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrongWithTheCommandsUsage) {
       {{"print", "A0:out", "--timeout", "soon"}, "--timeout needs a number", "] print"},
       {{"print", "A0:out", "--bogus"}, "unknown option --bogus", "] print"},
       {{"inject", "A0:in"}, "inject needs a port and samples", "] inject"},
+      {{"conf"}, "conf takes COMP, or COMP set NAME VALUE", "] conf COMP [set NAME VALUE]"},
+      {{"conf", "A0", "set", "gain"}, "conf takes COMP, or COMP set", "] conf"},
+      {{"conf", "A0", "get", "gain", "1"}, "conf takes COMP, or COMP set", "] conf"},
+      {{"conf", "A0", "set", "", "1"}, "conf set needs a parameter name", "] conf"},
+      {{"create", "manager"}, "create takes 2 arguments, got 1", "] create MANAGER TYPE"},
   };
   for (const auto& c : cases) {
     ParseResult r = parseCommandLine(c.args, nullptr);
