@@ -99,6 +99,47 @@ TEST_P(VisanderProcess, RunsOnItsConfigurationAndPublishesFaceAngles) {
   EXPECT_TRUE(comp.stop(SIGTERM).success()) << comp.describe();
 }
 
+#ifdef RTCD_PATH
+// The module registers its factory when loaded and leaves creating to the manager.
+TEST(VisanderModuleInRtcd, NoInstanceUntilTheManagerIsAsked) {
+  proc_testing::NamingService ns;
+  proc_testing::TempDir dir("visander");
+  Process rtcd({RTCD_PATH, "-f", VISANDER_RTCD_CONF, "-o", ns.managerOption(), "-o",
+                "manager.components.precreate: "},
+               {{}, dir.path()});
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
+
+  std::string manager;
+  std::string listed;
+  const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
+  while (manager.empty() && std::chrono::steady_clock::now() < deadline) {
+    listed = rtctl({"ls"}).out;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.size() > 4 && line.compare(line.size() - 4, 4, ".mgr") == 0) manager = line;
+    }
+    if (manager.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(manager.empty()) << rtcd.describe();
+  EXPECT_EQ(listed.find("Visander"), std::string::npos) << listed;
+  EXPECT_EQ(rtcd.out(), "");
+
+  // The manager is listed before its preloaded modules are in (the module's window libraries take
+  // a moment to load), so "no factory" may come first.
+  proc_testing::RunResult created = rtctl({"create", manager, "Visander"});
+  while (!created.status.success() && created.err.find("no factory") != std::string::npos &&
+         std::chrono::steady_clock::now() < deadline + proc_testing::DEFAULT_TIMEOUT) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    created = rtctl({"create", manager, "Visander"});
+  }
+  ASSERT_TRUE(created.status.success()) << created.describe() << rtcd.describe();
+  EXPECT_EQ(created.out, "Visander0\n");
+  EXPECT_TRUE(rtctl.waitForState("Visander0", "Inactive"));
+  EXPECT_EQ(rtcd.out(), "onInitialize_start\nonInitialize_end\n");
+  EXPECT_FALSE(rtctl({"create", manager, "Visander"}).status.success()) << "max_instance is 1";
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Deliverables, VisanderProcess, testing::ValuesIn(launches()),
                          [](const testing::TestParamInfo<Launch>& info) {
                            return std::string(info.param.what);
