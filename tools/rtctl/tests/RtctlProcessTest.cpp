@@ -224,6 +224,36 @@ TEST_F(RtctlProcess, ExitShutsTheManagerDownInOrder) {
   EXPECT_FALSE(contains(ok({"ls"}), "Echo")) << "names are removed at exit";
 }
 
+TEST_F(RtctlProcess, ConfShowsAndSetsParametersAndRefusesWhatDoesNotConvert) {
+  ok({"activate", "Echo0"});
+  EXPECT_EQ(ok({"conf", "Echo0"}), "gain: 1\nlabel: none\n");
+  struct Case {
+    std::string name;
+    std::string value;
+    std::string shown;  // conf afterwards
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"gain", "-2.5", "gain: -2.5\nlabel: none\n", ""},
+      {"label", "two words", "gain: -2.5\nlabel: two words\n", ""},
+      {"gain", "abc", "gain: -2.5\nlabel: two words\n",
+       "rtctl: Echo0: parameter \"gain\": value \"abc\" refused\n"},
+      {"gain", "1.5x", "gain: -2.5\nlabel: two words\n",
+       "rtctl: Echo0: parameter \"gain\": value \"1.5x\" refused\n"},
+      {"nope", "1", "gain: -2.5\nlabel: two words\n", "rtctl: Echo0: no parameter \"nope\"\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = rtctl({"conf", pathOf("Echo0"), "set", c.name, c.value});
+    EXPECT_EQ(r.status.code, c.error.empty() ? 0 : 1) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(ok({"conf", "Echo0"}), c.shown) << c.name << " " << c.value;
+  }
+  EXPECT_TRUE(contains(ok({"cat", "Echo0"}), "Configuration:\n  gain: -2.5\n  label: two words\n"));
+  EXPECT_EQ(ok({"state", "Echo0"}), "Active\n");
+  EXPECT_EQ(ok({"conf", "Echo1"}), "gain: 1\nlabel: none\n");
+}
+
 // Bytes that are no sample of the port's type, sent the way a faulty writer would.
 TEST_F(RtctlProcess, ASampleThatDoesNotDecodeIsRefusedAndTheComponentKeepsRunning) {
   ok({"activate", "Echo0"});

@@ -1,5 +1,6 @@
 // A test component: copies each sample of an in-port to the out-port of the same data type, and
-// fails (Error state) on any sample at "Fail". The program creates two instances, Echo0 and Echo1,
+// fails (Error state) on any sample at "Fail". Its parameters "gain" and "label" only are there
+// to be configured. The program creates two instances, Echo0 and Echo1,
 // so tests can connect one to the other.
 // The data types come first: the port templates need their Any operators declared.
 #include <rtm/idl/BasicDataTypeSkel.h>
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -71,6 +73,8 @@ class Echo : public RTC::DataFlowComponentBase {
     add(velocities);
     add(poses);
     addInPort("Fail", failPort);
+    bindParameter("gain", gain, "1");
+    bindParameter("label", label, "none");
     return RTC::RTC_OK;
   }
 
@@ -111,6 +115,8 @@ class Echo : public RTC::DataFlowComponentBase {
   Channel<RTC::TimedPose2D> poses;
   RTC::TimedDouble failValue;
   RTC::InPort<RTC::TimedDouble> failPort;
+  double gain;
+  std::string label;
 };
 
 void moduleInit(RTC::Manager* manager) {
