@@ -3,11 +3,11 @@
 #define RTM_FACTORY_H
 
 #include <rtm/RTC.h>
+#include <rtm/RTObject.h>  // complete type: Delete<T> runs the virtual destructor
 
 namespace RTC {
 
 class Manager;
-class RTObject_impl;
 
 typedef RTObject_impl* (*RtcNewFunc)(Manager* manager);
 typedef void (*RtcDeleteFunc)(RTObject_impl* rtc);
