@@ -54,6 +54,7 @@ class NullInPort : public POA_RTCRemote::InPort {
   RTCRemote::ConnectionList* connections() override { return new RTCRemote::ConnectionList; }
   void disconnect(RTCRemote::Port_ptr) override {}
   void put(const RTCRemote::Bytes&) override {}
+  void put_stamped(const RTCRemote::Bytes&, RTCRemote::ReceiveStamp) override {}
   void attach(const RTCRemote::ConnectionProfile&) override {}
   void detach(const char*) override {}
 };

@@ -1,5 +1,6 @@
 #include "PortCore.h"
 
+#include <rtm/TimeStamp.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,9 +11,10 @@
 
 namespace RTC {
 
-PortBase::PortBase(const char* name, const std::string& data_type, bool is_in_port)
+PortBase::PortBase(const char* name, const std::string& data_type, bool is_in_port, bool timed)
     : name_(name != nullptr ? name : ""),
       dataType_(data_type),
+      timed_(timed),
       core_(new PortCore(*this, is_in_port)) {}
 
 PortBase::~PortBase() = default;
@@ -45,9 +47,9 @@ std::string PortCore::owner() const {
 std::string PortCore::fullName() const { return owner() + "." + port_.getName(); }
 
 void PortCore::addConnection(const RTCRemote::ConnectionProfile& profile,
-                             std::unique_ptr<Sink> sink) {
+                             std::unique_ptr<Sink> sink, OutPortStamp stamp) {
   std::lock_guard<std::mutex> lock(mutex_);
-  connections_.push_back(Connection{profile, std::move(sink), false});
+  connections_.push_back(Connection{profile, std::move(sink), stamp, false});
   connectionCount_ = connections_.size();
 }
 
@@ -69,10 +71,27 @@ std::vector<std::pair<std::string, std::unique_ptr<Sink>>> PortCore::removeConne
 
 bool PortCore::deliver(const unsigned char* data, unsigned long size) {
   bool all_taken = true;
+  bool write_time_taken = false;
+  CORBA::ULong write_sec = 0, write_nsec = 0;  // on_write: one stamp for the whole call
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = connections_.begin(); it != connections_.end();) {
+    const unsigned char* sample = data;
+    if (it->stamp != OutPortStamp::None) {
+      CORBA::ULong sec, nsec;
+      if (it->stamp == OutPortStamp::OnSend) {
+        stamp::now(sec, nsec);
+      } else {
+        if (!write_time_taken) stamp::now(write_sec, write_nsec);
+        write_time_taken = true;
+        sec = write_sec;
+        nsec = write_nsec;
+      }
+      stamped_.assign(data, data + size);
+      stampEncoded(stamped_.data(), size, sec, nsec);
+      sample = stamped_.data();
+    }
     std::string why;
-    const Sink::Result result = it->sink->push(data, size, why);
+    const Sink::Result result = it->sink->push(sample, size, why);
     if (result == Sink::Result::Lost) {
       report(owner_ + "." + port_.getName() + ": connection " + std::string(it->profile.id) +
              " to " + std::string(it->profile.in_port) + " lost (" + why + "), dropped");
@@ -95,7 +114,7 @@ bool PortCore::deliver(const unsigned char* data, unsigned long size) {
 
 void PortCore::attach(const RTCRemote::ConnectionProfile& profile) {
   std::lock_guard<std::mutex> lock(mutex_);
-  connections_.push_back(Connection{profile, nullptr, false});
+  connections_.push_back(Connection{profile, nullptr, OutPortStamp::None, false});
 }
 
 void PortCore::detach(const std::string& connection_id) {

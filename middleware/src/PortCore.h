@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "TimestampPolicy.h"
+
 namespace RTC {
 
 class ServantGate;
@@ -43,7 +45,9 @@ class PortCore {
   std::string fullName() const;
 
   // Out-port: adds a connection (its id is profile.id) / removes it; both sides keep the profile.
-  void addConnection(const RTCRemote::ConnectionProfile& profile, std::unique_ptr<Sink> sink);
+  // stamp says whether deliver() stamps the samples sent to this connection.
+  void addConnection(const RTCRemote::ConnectionProfile& profile, std::unique_ptr<Sink> sink,
+                     OutPortStamp stamp = OutPortStamp::None);
   // Removes every connection leading to peer; returns their ids and sinks.
   std::vector<std::pair<std::string, std::unique_ptr<Sink>>> removeConnectionsTo(
       RTCRemote::Port_ptr peer);
@@ -65,6 +69,7 @@ class PortCore {
   struct Connection {
     RTCRemote::ConnectionProfile profile;
     std::unique_ptr<Sink> sink;  // out-port side only
+    OutPortStamp stamp;
     bool refusalReported;
   };
 
@@ -73,6 +78,7 @@ class PortCore {
   mutable std::mutex mutex_;
   std::string owner_;
   std::vector<Connection> connections_;
+  std::vector<unsigned char> stamped_;      // deliver(): the sample with a connection's time stamp
   std::atomic<size_t> connectionCount_{0};  // out-port sinks
   RTCRemote::Port_var object_;
   std::shared_ptr<ServantGate> gate_;

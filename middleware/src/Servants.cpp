@@ -6,6 +6,7 @@
 #include "ManagerImpl.h"
 #include "PortCore.h"
 #include "Report.h"
+#include "TimestampPolicy.h"
 
 namespace RTC {
 namespace {
@@ -47,10 +48,12 @@ bool isLost(const CORBA::SystemException& e) {
          CORBA::TIMEOUT::_downcast(&e) != nullptr;
 }
 
-// A connection to an in-port object, in this process or another.
+// A connection to an in-port object, in this process or another. stamp: the in-port's part of the
+// connection's timestamp_policy.
 class RemoteSink : public Sink {
  public:
-  explicit RemoteSink(RTCRemote::InPort_ptr peer) : peer_(RTCRemote::InPort::_duplicate(peer)) {
+  RemoteSink(RTCRemote::InPort_ptr peer, InPortStamp stamp)
+      : peer_(RTCRemote::InPort::_duplicate(peer)), stamp_(stamp) {
     omniORB::setClientCallTimeout(peer_, kPortCallTimeoutMs);
   }
 
@@ -59,7 +62,11 @@ class RemoteSink : public Sink {
     const RTCRemote::Bytes sample(static_cast<CORBA::ULong>(size), static_cast<CORBA::ULong>(size),
                                   const_cast<CORBA::Octet*>(data), false);
     try {
-      peer_->put(sample);
+      if (stamp_ == InPortStamp::None)
+        peer_->put(sample);
+      else
+        peer_->put_stamped(sample, stamp_ == InPortStamp::OnRead ? RTCRemote::STAMP_ON_READ
+                                                                 : RTCRemote::STAMP_ON_RECEIVED);
       return Result::Taken;
     } catch (const RTCRemote::Refused& e) {
       why = e.reason.in();
@@ -82,6 +89,7 @@ class RemoteSink : public Sink {
 
  private:
   RTCRemote::InPort_var peer_;
+  const InPortStamp stamp_;
 };
 
 template <class Skeleton>
@@ -120,15 +128,10 @@ class InPortServant : public PortServant<POA_RTCRemote::InPort> {
  public:
   using PortServant::PortServant;
 
-  void put(const RTCRemote::Bytes& sample) override {
-    GateEntry entry(*gate_);
-    std::string error;
-    auto& port = static_cast<InPortBase&>(core_.port());
-    if (!port.putEncoded(sample.get_buffer(), sample.length(), error)) {
-      const std::string reason = core_.fullName() + ": sample refused: " + error;
-      report(reason);
-      refuse(reason);
-    }
+  void put(const RTCRemote::Bytes& sample) override { take(sample, InPortStamp::None); }
+
+  void put_stamped(const RTCRemote::Bytes& sample, RTCRemote::ReceiveStamp stamp) override {
+    take(sample, stamp == RTCRemote::STAMP_ON_READ ? InPortStamp::OnRead : InPortStamp::OnReceived);
   }
 
   void attach(const RTCRemote::ConnectionProfile& connection) override {
@@ -156,6 +159,18 @@ class InPortServant : public PortServant<POA_RTCRemote::InPort> {
     } catch (const CORBA::SystemException&) {
       refuse(core_.fullName() + ": the out-port is not reachable (" + describeCurrentException() +
              ")");
+    }
+  }
+
+ private:
+  void take(const RTCRemote::Bytes& sample, InPortStamp stamp) {
+    GateEntry entry(*gate_);
+    std::string error;
+    auto& port = static_cast<InPortBase&>(core_.port());
+    if (!port.putEncoded(sample.get_buffer(), sample.length(), error, stamp)) {
+      const std::string reason = core_.fullName() + ": sample refused: " + error;
+      report(reason);
+      refuse(reason);
     }
   }
 };
@@ -186,6 +201,13 @@ class OutPortServant : public PortServant<POA_RTCRemote::OutPort> {
       report(reason);
       refuse(reason);
     }
+    TimestampPolicy policy;
+    std::string policy_error;
+    if (!timestampPolicy(properties, policy, policy_error))
+      refuse("connection refused: " + core_.fullName() + " to " + peer_name + ": " + policy_error);
+    if ((policy.out != OutPortStamp::None || policy.in != InPortStamp::None) &&
+        !core_.port().timed())
+      refuse("connection refused: " + own_type + " has no time stamp for timestamp_policy");
     RTCRemote::ConnectionProfile profile;
     const std::string id = newConnectionId();
     profile.id = id.c_str();
@@ -198,7 +220,8 @@ class OutPortServant : public PortServant<POA_RTCRemote::OutPort> {
       refuse(core_.fullName() + ": the in-port is not reachable (" + describeCurrentException() +
              ")");
     }
-    core_.addConnection(profile, std::unique_ptr<Sink>(new RemoteSink(target)));
+    core_.addConnection(profile, std::unique_ptr<Sink>(new RemoteSink(target, policy.in)),
+                        policy.out);
     return CORBA::string_dup(id.c_str());
   }
 

@@ -4,8 +4,8 @@
 
 #include <rtm/CdrCodec.h>
 #include <rtm/PortBase.h>
+#include <rtm/TimeStamp.h>
 
-#include <chrono>
 #include <mutex>
 
 namespace RTC {
@@ -14,13 +14,16 @@ template <class DataType>
 class OutPort : public OutPortBase {
  public:
   OutPort(const char* name, DataType& value)
-      : OutPortBase(name, cdr::dataTypeName<DataType>()), value_(value) {}
+      : OutPortBase(name, cdr::dataTypeName<DataType>(), stamp::IsTimed<DataType>::value),
+        value_(value) {}
 
   // Sends the bound value.
   bool write() { return write(value_); }
 
   // Sends value synchronously to every connection; a connection that does not answer within its
-  // call time-out is reported and dropped. True when every connection took the sample.
+  // call time-out is reported and dropped. True when every connection took the sample. A
+  // connection whose timestamp_policy is on_write or on_send carries tm stamped with the system
+  // clock (at the call, or just before sending to it); value itself is left as it is.
   virtual bool write(DataType& value) {
     if (!hasConnections()) return true;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -39,10 +42,7 @@ class OutPort : public OutPortBase {
 // Stamps data.tm with the system clock (nsec at microsecond resolution).
 template <class DataType>
 void setTimestamp(DataType& data) {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto usec = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count();
-  data.tm.sec = static_cast<CORBA::ULong>(usec / 1000000);
-  data.tm.nsec = static_cast<CORBA::ULong>((usec % 1000000) * 1000);
+  RTC::stamp::now(data.tm.sec, data.tm.nsec);
 }
 
 #endif

@@ -1,5 +1,6 @@
 #include "PrintPort.h"
 
+#include <rtm/TimeStamp.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,7 +33,13 @@ void PrintPort::disconnect(RTCRemote::Port_ptr) {
   connections_.clear();
 }
 
-void PrintPort::put(const RTCRemote::Bytes& sample) {
+void PrintPort::put(const RTCRemote::Bytes& sample) { show(sample, false); }
+
+void PrintPort::put_stamped(const RTCRemote::Bytes& sample, RTCRemote::ReceiveStamp) {
+  show(sample, true);
+}
+
+void PrintPort::show(const RTCRemote::Bytes& sample, bool stampNow) {
   DecodedSample decoded;
   std::string error;
   if (!codec_.decode(sample.get_buffer(), sample.length(), decoded, error)) {
@@ -40,6 +47,7 @@ void PrintPort::put(const RTCRemote::Bytes& sample) {
                  error.c_str());
     throw RTCRemote::Refused(("sample of " + codec_.dataType + " " + error).c_str());
   }
+  if (stampNow) RTC::stamp::now(decoded.tm.sec, decoded.tm.nsec);
   std::lock_guard<std::mutex> lock(mutex_);
   if (count_ && printed_ >= *count_) return;  // enough: later samples are not shown
   const std::string line =

@@ -26,10 +26,14 @@ class PrintPort : public POA_RTCRemote::InPort {
   void disconnect(RTCRemote::Port_ptr peer) override;
 
   void put(const RTCRemote::Bytes& sample) override;
+  // Stamps tm with the system clock as the sample arrives (on_read: it is shown at once).
+  void put_stamped(const RTCRemote::Bytes& sample, RTCRemote::ReceiveStamp stamp) override;
   void attach(const RTCRemote::ConnectionProfile& connection) override;
   void detach(const char* connection_id) override;
 
  private:
+  void show(const RTCRemote::Bytes& sample, bool stampNow);
+
   const std::string owner_;
   const SampleCodec& codec_;
   const bool stamp_;

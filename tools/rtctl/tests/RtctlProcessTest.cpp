@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <omniORB4/Naming.hh>
+#include <sstream>
 
 using namespace proc_testing;
 
@@ -252,6 +254,66 @@ TEST_F(RtctlProcess, ConfShowsAndSetsParametersAndRefusesWhatDoesNotConvert) {
   EXPECT_TRUE(contains(ok({"cat", "Echo0"}), "Configuration:\n  gain: -2.5\n  label: two words\n"));
   EXPECT_EQ(ok({"state", "Echo0"}), "Active\n");
   EXPECT_EQ(ok({"conf", "Echo1"}), "gain: 1\nlabel: none\n");
+}
+
+TEST_F(RtctlProcess, TimestampPoliciesStampTmAtTheirSideAndCatShowsThem) {
+  ok({"activate", "Echo0"});
+  ok({"activate", "Echo1"});
+  ASSERT_TRUE(rtctl.waitForState("Echo1", "Active"));
+  for (const std::string policy : {"", "on_write", "on_send", "on_received", "on_read"}) {
+    SCOPED_TRACE(policy);
+    std::vector<std::string> connect{"connect", "Echo0:OutDouble", "Echo1:InDouble"};
+    if (!policy.empty()) connect.insert(connect.end(), {"-p", "timestamp_policy=" + policy});
+    ok(connect);
+    EXPECT_TRUE(contains(ok({"cat", "Echo1"}),
+                         "Echo0.OutDouble -> Echo1.InDouble" +
+                             (policy.empty() ? "\n" : " timestamp_policy=" + policy + "\n")));
+    auto print = rtctl.startPrint("Echo1:OutDouble", {"--count", "1", "--stamp"});
+    const long before = static_cast<long>(time(nullptr));
+    ok({"inject", "Echo0:InDouble", "2"});
+    ASSERT_TRUE(print->wait()) << print->describe();
+    const long after = static_cast<long>(time(nullptr));
+    const std::string out = print->out();  // "SEC.NSEC 2"
+    if (policy.empty()) {
+      EXPECT_EQ(out, "0.000000000 2\n");
+    } else {
+      const long sec = std::stol(out);
+      EXPECT_GE(sec, before) << out;
+      EXPECT_LE(sec, after) << out;
+      EXPECT_EQ(out.substr(out.find('.') + 7), "000 2\n") << "microseconds, as setTimestamp";
+    }
+    ok({"disconnect", "Echo0:OutDouble", "Echo1:InDouble"});
+  }
+  const RunResult bad =
+      rtctl({"connect", "Echo0:OutDouble", "Echo1:InDouble", "-p", "timestamp_policy=later"});
+  EXPECT_EQ(bad.status.code, 1) << bad.describe();
+  EXPECT_TRUE(contains(bad.err, "timestamp_policy \"later\" is none of")) << bad.err;
+  EXPECT_FALSE(contains(ok({"cat", "Echo1"}), "connection")) << "nothing was connected";
+}
+
+TEST_F(RtctlProcess, AnOutPortFeedsSeveralInPortsAndAnInPortTakesFromSeveral) {
+  Process other(
+      {ECHO_PATH, "-o", ns.managerOption(), "-o", "naming.formats: other.host_cxt/%n.rtc"},
+      {{}, cwd.path()});
+  const std::string other0 = "other.host_cxt/Echo0.rtc";
+  ASSERT_TRUE(rtctl.waitForState(other0, "Inactive")) << other.describe();
+  for (const std::string& c : {pathOf("Echo0"), pathOf("Echo1"), other0}) ok({"activate", c});
+  ok({"connect", pathOf("Echo0") + ":OutDouble", pathOf("Echo1") + ":InDouble"});
+  ok({"connect", other0 + ":OutDouble", pathOf("Echo1") + ":InDouble"});
+  ASSERT_TRUE(rtctl.waitForState(other0, "Active"));
+  auto fanOut = rtctl.startPrint(pathOf("Echo0") + ":OutDouble", {"--count", "3"});
+  auto fanIn = rtctl.startPrint(pathOf("Echo1") + ":OutDouble", {"--count", "6"});
+  ok({"inject", pathOf("Echo0") + ":InDouble", "1", "2", "3"});
+  ok({"inject", other0 + ":InDouble", "10", "20", "30"});
+  ASSERT_TRUE(fanOut->wait()) << fanOut->describe();
+  ASSERT_TRUE(fanIn->wait()) << fanIn->describe();
+  EXPECT_EQ(fanOut->out(), "1\n2\n3\n");
+  std::string fromEcho0, fromOther;  // each writer's samples in order, however they interleave
+  std::istringstream lines(fanIn->out());
+  for (std::string line; std::getline(lines, line);)
+    (line.size() == 1 ? fromEcho0 : fromOther) += line + " ";
+  EXPECT_EQ(fromEcho0, "1 2 3 ") << fanIn->out();
+  EXPECT_EQ(fromOther, "10 20 30 ") << fanIn->out();
 }
 
 // Bytes that are no sample of the port's type, sent the way a faulty writer would.
