@@ -26,6 +26,10 @@ constexpr const char* kDefaultManagerName = "manager";
 constexpr const char* kDefaultManagerFormats = "%h.host_cxt/%n.mgr";
 constexpr const char* kLoopbackEndpoint = "giop:tcp:127.0.0.1:";
 constexpr const char* kConnectTimeoutMs = "2000";  // unreachable hosts must not hang calls
+// Long enough for a busy but healthy reader, short enough that a dead or stopped one stalls the
+// writer only briefly before the connection is dropped.
+constexpr const char* kDefaultCallTimeout = "0.25";  // [s]
+constexpr double kLongestCallTimeout = 3600;         // [s]
 
 int g_signalWakeFd = -1;  // write end of the running manager's wake pipe
 
@@ -71,6 +75,19 @@ double rateFrom(const std::string& text, const std::string& where) {
     return kDefaultRate;
   }
   return rate;
+}
+
+// dataport.call_timeout [s] as omniORB's milliseconds.
+CORBA::ULong callTimeoutMs(const std::string& configured) {
+  double seconds = 0;
+  const std::string text = configured.empty() ? kDefaultCallTimeout : configured;
+  if (!coil::stringTo(seconds, text.c_str()) || !(seconds >= 0.001) ||
+      seconds > kLongestCallTimeout) {
+    report("dataport.call_timeout \"" + text + "\" refused (seconds from 0.001 to 3600), using " +
+           kDefaultCallTimeout);
+    coil::stringTo(seconds, kDefaultCallTimeout);
+  }
+  return static_cast<CORBA::ULong>(seconds * 1000 + 0.5);
 }
 
 }  // namespace
@@ -140,6 +157,7 @@ ManagerImpl::~ManagerImpl() {
 bool ManagerImpl::startOrb() {
   if (!CORBA::is_nil(orb_)) return true;
   const std::string endpoint = endpointUri(config_.getProperty("corba.endpoint"));
+  callTimeoutMs_ = callTimeoutMs(config_.getProperty("dataport.call_timeout"));
   const char* args[] = {"rtm", "-ORBendPoint", endpoint.c_str(), "-ORBclientConnectTimeOutPeriod",
                         kConnectTimeoutMs};
   int argc = sizeof args / sizeof args[0];
@@ -339,7 +357,7 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name, std::s
 void ManagerImpl::publish(Instance& instance) {
   ComponentCore& core = instance.component->core();
   try {
-    for (PortBase* port : core.ports()) activatePort(port->core(), poa_);
+    for (PortBase* port : core.ports()) activatePort(port->core(), poa_, callTimeoutMs_);
     RTCRemote::RTObject_var object = activateComponent(core, *this, poa_);
     instance.names =
         namingPaths(config_.getProperty("naming.formats", kDefaultNamingFormats), core.profile());

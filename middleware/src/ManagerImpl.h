@@ -97,6 +97,7 @@ class ManagerImpl {
   std::shared_ptr<ServantGate> gate_;
   std::unique_ptr<NamingClient> naming_;
   std::vector<CosNaming::Name> names_;  // the manager's own naming paths
+  CORBA::ULong callTimeoutMs_ = 0;      // of an out-port's calls to its in-ports
 
   friend class Manager;
 };

@@ -11,10 +11,6 @@
 namespace RTC {
 namespace {
 
-// Long enough for a busy but healthy reader, short enough that a dead or stopped one stalls the
-// writer only briefly before the connection is dropped.
-constexpr CORBA::ULong kPortCallTimeoutMs = 500;
-
 // Enters the gate for one remote operation; OBJECT_NOT_EXIST once the object is gone.
 class GateEntry {
  public:
@@ -52,10 +48,9 @@ bool isLost(const CORBA::SystemException& e) {
 // connection's timestamp_policy.
 class RemoteSink : public Sink {
  public:
+  // peer carries the call time-out already.
   RemoteSink(RTCRemote::InPort_ptr peer, InPortStamp stamp)
-      : peer_(RTCRemote::InPort::_duplicate(peer)), stamp_(stamp) {
-    omniORB::setClientCallTimeout(peer_, kPortCallTimeoutMs);
-  }
+      : peer_(RTCRemote::InPort::_duplicate(peer)), stamp_(stamp) {}
 
   Result push(const unsigned char* data, unsigned long size, std::string& why) override {
     // Wraps the encoded sample without copying it.
@@ -177,13 +172,14 @@ class InPortServant : public PortServant<POA_RTCRemote::InPort> {
 
 class OutPortServant : public PortServant<POA_RTCRemote::OutPort> {
  public:
-  using PortServant::PortServant;
+  OutPortServant(PortCore& core, CORBA::ULong call_timeout_ms)
+      : PortServant(core), callTimeoutMs_(call_timeout_ms) {}
 
   char* connect(RTCRemote::InPort_ptr peer, const RTCRemote::PropertyList& properties) override {
     GateEntry entry(*gate_);
     if (CORBA::is_nil(peer)) refuse(core_.fullName() + ": no in-port given");
     RTCRemote::InPort_var target = RTCRemote::InPort::_duplicate(peer);
-    omniORB::setClientCallTimeout(target, kPortCallTimeoutMs);
+    omniORB::setClientCallTimeout(target, callTimeoutMs_);
     std::string peer_type, peer_name;
     try {
       peer_type = CORBA::String_var(target->data_type()).in();
@@ -231,6 +227,9 @@ class OutPortServant : public PortServant<POA_RTCRemote::OutPort> {
     if (removed.empty()) refuse(core_.fullName() + ": not connected to that port");
     for (auto& connection : removed) connection.second->detachPeer(connection.first);
   }
+
+ private:
+  const CORBA::ULong callTimeoutMs_;
 };
 
 class RTObjectServant : public POA_RTCRemote::RTObject {
@@ -401,10 +400,11 @@ void ServantGate::close() {
   }
 }
 
-void activatePort(PortCore& port, PortableServer::POA_ptr poa) {
+void activatePort(PortCore& port, PortableServer::POA_ptr poa, CORBA::ULong call_timeout_ms) {
   std::shared_ptr<ServantGate> gate;
-  CORBA::Object_var object = port.isInPort() ? activate(new InPortServant(port), poa, gate)
-                                             : activate(new OutPortServant(port), poa, gate);
+  CORBA::Object_var object = port.isInPort()
+                                 ? activate(new InPortServant(port), poa, gate)
+                                 : activate(new OutPortServant(port, call_timeout_ms), poa, gate);
   RTCRemote::Port_var typed = RTCRemote::Port::_narrow(object);
   port.setRemote(typed, gate);
 }

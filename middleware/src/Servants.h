@@ -32,8 +32,9 @@ class ServantGate {
   bool closed_ = false;
 };
 
-// Activates the port's remote object on poa and records it in the port.
-void activatePort(PortCore& port, PortableServer::POA_ptr poa);
+// Activates the port's remote object on poa and records it in the port. An out-port's calls to
+// the in-ports it connects to time out after call_timeout_ms.
+void activatePort(PortCore& port, PortableServer::POA_ptr poa, CORBA::ULong call_timeout_ms);
 // Activates the component's remote object; its ports must be activated already.
 RTCRemote::RTObject_ptr activateComponent(ComponentCore& component, ManagerImpl& manager,
                                           PortableServer::POA_ptr poa);
