@@ -3,11 +3,15 @@
 // nothing (the floor), measured in the same run.
 //
 //   rtm_port_bench [ROUNDS]                       forks the reader, prints the figures
-//   rtm_port_bench reader IOR_FILE                the reader alone (until SIGTERM)
+//   rtm_port_bench stall [CYCLES]                 one writer, three readers in three processes:
+//                                                 write time per 1 ms cycle before and after one
+//                                                 reader is stopped (SIGSTOP)
+//   rtm_port_bench reader IOR_FILE [plain]        the reader alone (until SIGTERM)
 //   rtm_port_bench writer IOR_FILE WRITES port|floor   a burst without timing (for callgrind)
 //
 // The reader spins on isNew() in a thread of its own and measures the time from the writer's
-// stamp (CLOCK_MONOTONIC in tm) to the moment isNew() saw the sample.
+// stamp (CLOCK_MONOTONIC in tm) to the moment isNew() saw the sample; a plain reader only
+// buffers what arrives.
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
@@ -108,7 +112,7 @@ CORBA::ORB_ptr theOrb() {
   return CORBA::ORB_init(argc, nullptr);  // the manager's ORB
 }
 
-int runReader(const char* program, const std::string& ior_file) {
+int runReader(const char* program, const std::string& ior_file, bool plain) {
   RTC::Manager* manager = startManager(program);
   coil::Properties profile(sinkSpec);
   manager->registerFactory(profile, RTC::Create<Sink>, RTC::Delete<Sink>);
@@ -129,7 +133,7 @@ int runReader(const char* program, const std::string& ior_file) {
   }
   std::rename((ior_file + ".tmp").c_str(), ior_file.c_str());
 
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{plain};
   std::vector<std::int64_t> latencies;
   std::thread watcher([&] {
     while (!stop.load(std::memory_order_relaxed)) {
@@ -158,12 +162,28 @@ struct Writer {
   cdrMemoryStream stream;
 };
 
-Writer startWriter(const char* program, const std::string& ior_file) {
+// The reader's two object references: its in-port, then the floor servant.
+std::pair<std::string, std::string> readIors(const std::string& ior_file) {
   while (access(ior_file.c_str(), R_OK) != 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(ior_file);
   std::string sink_ior, floor_ior;
   in >> sink_ior >> floor_ior;
+  return {sink_ior, floor_ior};
+}
+
+pid_t startReader(const char* program, const std::string& ior_file, bool plain) {
+  const pid_t reader = fork();
+  if (reader == 0) {
+    execl(program, program, "reader", ior_file.c_str(), plain ? "plain" : nullptr,
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return reader;
+}
+
+Writer startWriter(const char* program, const std::string& ior_file) {
+  const auto [sink_ior, floor_ior] = readIors(ior_file);
 
   RTC::Manager* manager = startManager(program);
   coil::Properties profile(sourceSpec);
@@ -198,11 +218,7 @@ Figures figures(std::vector<std::int64_t>& ns, std::int64_t total_ns) {
 
 int runBoth(const char* program, int rounds) {
   const std::string ior_file = "/tmp/rtm_port_bench." + std::to_string(getpid()) + ".ior";
-  const pid_t reader = fork();
-  if (reader == 0) {
-    execl(program, program, "reader", ior_file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t reader = startReader(program, ior_file, false);
   Writer w = startWriter(program, ior_file);
   std::vector<std::int64_t> port_ns, floor_ns;
   std::int64_t port_total = 0, floor_total = 0;
@@ -241,6 +257,70 @@ int runBoth(const char* program, int rounds) {
   return 0;
 }
 
+// Write time of each cycle, the cycles 1 ms apart.
+std::vector<std::int64_t> writeCycles(Source& source, int cycles) {
+  std::vector<std::int64_t> ns;
+  auto next = std::chrono::steady_clock::now();
+  for (int i = 0; i < cycles; ++i) {
+    next += std::chrono::milliseconds(1);
+    const std::int64_t t0 = monotonicNs();
+    source.stampAndWrite();
+    ns.push_back(monotonicNs() - t0);
+    std::this_thread::sleep_until(next);
+  }
+  return ns;
+}
+
+void printCycles(const char* what, std::vector<std::int64_t> ns) {
+  std::sort(ns.begin(), ns.end());
+  std::printf("%s median %.1f us, max %.1f us, next to max %.1f us\n", what,
+              ns[ns.size() / 2] / 1000.0, ns.back() / 1000.0, ns[ns.size() - 2] / 1000.0);
+}
+
+int runStall(const char* program, int cycles) {
+  constexpr int kReaders = 3;
+  std::vector<std::string> ior_files;
+  std::vector<pid_t> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    ior_files.push_back("/tmp/rtm_port_bench." + std::to_string(getpid()) + "." +
+                        std::to_string(i) + ".ior");
+    readers.push_back(startReader(program, ior_files.back(), true));
+  }
+  RTC::Manager* manager = startManager(program);
+  coil::Properties profile(sourceSpec);
+  manager->registerFactory(profile, RTC::Create<Source>, RTC::Delete<Source>);
+  Source* source = dynamic_cast<Source*>(manager->createComponent("Source"));
+  CORBA::ORB_var orb = theOrb();
+  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(source->outPort.core().object());
+  for (const std::string& ior_file : ior_files) {
+    CORBA::Object_var object = orb->string_to_object(readIors(ior_file).first.c_str());
+    RTCRemote::InPort_var sink = RTCRemote::InPort::_narrow(object);
+    CORBA::String_var connection = out->connect(sink, RTCRemote::PropertyList());
+  }
+  writeCycles(*source, 100);  // connections made, caches warm
+
+  const std::vector<std::int64_t> before = writeCycles(*source, cycles);
+  kill(readers.back(), SIGSTOP);
+  const std::vector<std::int64_t> after = writeCycles(*source, cycles);
+  std::printf(
+      "one writer, %d readers in %d processes, %d cycles of 1 ms each phase, "
+      "dataport.call_timeout as the manager's default\n",
+      kReaders, kReaders, cycles);
+  printCycles("all readers running:    write", before);
+  printCycles("one reader stopped:     write", after);
+  const auto stalls =
+      std::count_if(after.begin(), after.end(), [](std::int64_t ns) { return ns > 10000000; });
+  std::printf("writes over 10 ms after the stop: %ld\n", static_cast<long>(stalls));
+  std::fflush(stdout);
+
+  for (pid_t reader : readers) kill(reader, SIGKILL);
+  for (pid_t reader : readers) waitpid(reader, nullptr, 0);
+  for (const std::string& ior_file : ior_files) unlink(ior_file.c_str());
+  manager->terminate();
+  manager->runManager(false);
+  return 0;
+}
+
 int runBurst(const char* program, const std::string& ior_file, int writes, bool floor_only) {
   Writer w = startWriter(program, ior_file);
   for (int i = 0; i < writes; ++i) {
@@ -258,13 +338,16 @@ int runBurst(const char* program, const std::string& ior_file, int writes, bool 
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "reader" && argc == 3) return runReader(argv[0], argv[2]);
+  if (mode == "reader" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "plain")))
+    return runReader(argv[0], argv[2], argc == 4);
+  if (mode == "stall" && (argc == 2 || (argc == 3 && std::atoi(argv[2]) > 0)))
+    return runStall(argv[0], argc == 3 ? std::atoi(argv[2]) : 3000);
   if (mode == "writer" && argc == 5)
     return runBurst(argv[0], argv[2], std::atoi(argv[3]), std::string(argv[4]) == "floor");
   if (argc == 1 || (argc == 2 && std::atoi(argv[1]) > 0))
     return runBoth(argv[0], argc == 2 ? std::atoi(argv[1]) : 20);
-  std::cerr << "usage: rtm_port_bench [ROUNDS] | reader IOR_FILE | writer IOR_FILE WRITES "
-               "port|floor"
+  std::cerr << "usage: rtm_port_bench [ROUNDS] | stall [CYCLES] | reader IOR_FILE [plain] | "
+               "writer IOR_FILE WRITES port|floor"
             << std::endl;
   return 2;
 }
