@@ -34,6 +34,8 @@ target_link_options(kestrortc PRIVATE -Wl,--version-script=${kestrortc_exports})
 set_target_properties(kestrortc PROPERTIES LINK_DEPENDS ${kestrortc_exports})
 rtc_loadable_module(kestrortc)
 rtc_component_standard(kestrortc)
+# rtcd.conf beside the module, naming where the build put it.
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/rtcd.conf INPUT rtcd.conf.in)
 
 if(TARGET rtm_testing)
   add_library(kestro_scripted_base STATIC tests/component_scripted_base.cpp)
@@ -71,5 +73,11 @@ if(TARGET proc_testing AND TARGET rtctl AND TARGET basesim)
     KESTRO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_dependencies(kestro_component_process_test kestrortccomp kestrortccomp_no_instance rtctl
     basesim)
+  if(TARGET rtcd)
+    target_compile_definitions(kestro_component_process_test PRIVATE
+      RTCD_PATH="$<TARGET_FILE:rtcd>"
+      KESTRO_RTCD_CONF="${CMAKE_CURRENT_BINARY_DIR}/rtcd.conf")
+    add_dependencies(kestro_component_process_test rtcd kestrortc)
+  endif()
   gtest_discover_tests(kestro_component_process_test)
 endif()

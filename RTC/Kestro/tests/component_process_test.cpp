@@ -1,6 +1,6 @@
-// kestrortccomp as shipped (its rtc.conf, its port set in a component configuration file) driving
-// basesim, against a private naming service: commands go in through "rtctl inject" and come out
-// as frames in basesim's log.
+// kestrortccomp as shipped (its rtc.conf, its port set in a component configuration file) and the
+// module kestrortc loaded by rtcd, driving basesim, against a private naming service: commands go
+// in through "rtctl inject" and come out as frames in basesim's log.
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -127,6 +128,34 @@ TEST(KestroProcess, ProgramGoesOnWhenNoInstanceCanBeMade) {
   EXPECT_EQ(comp.out(), "");
 }
 
+// Set while active, the radius enters the next conversion; the scale stays that of the activation
+// (0.062 m): (0.08 -+ 0.2 * 0.08) / 0.155 * 7.1424 = 2.949 and 4.424.
+TEST(KestroProcess, ConfSetChangesTheWheelRadiusLiveAndRefusesANonNumber) {
+  proc_testing::NamingService ns;
+  Basesim base;
+  proc_testing::TempDir dir;
+  const std::string config = writeConfig(dir, "kestro.conf", base.path());
+  Process comp({KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
+                "VehicleDriver.KestroRTC.config_file: " + config},
+               {{}, KESTRO_SOURCE_DIR});
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
+  ASSERT_TRUE(rtctl.waitForState("KestroRTC0", "Inactive")) << comp.describe();
+  ASSERT_TRUE(rtctl({"activate", "KestroRTC0"}).status.success()) << comp.describe();
+
+  const proc_testing::RunResult set = rtctl({"conf", "KestroRTC0", "set", "wheelRadius", "0.155"});
+  EXPECT_TRUE(set.status.success()) << set.describe();
+  const proc_testing::RunResult refused =
+      rtctl({"conf", "KestroRTC0", "set", "wheelRadius", "abc"});
+  EXPECT_FALSE(refused.status.success()) << refused.describe();
+  EXPECT_NE(refused.err.find("abc"), std::string::npos) << refused.describe();
+  const proc_testing::RunResult shown = rtctl({"conf", "KestroRTC0"});
+  EXPECT_NE(shown.out.find("\nwheelRadius: 0.155\n"), std::string::npos) << shown.describe();
+
+  ASSERT_TRUE(rtctl({"inject", "KestroRTC0:refVel", "0.08 0 0.08"}).status.success());
+  EXPECT_TRUE(base.waitForFrame({2, 4})) << comp.describe();
+  EXPECT_TRUE(comp.stop(SIGTERM).success()) << comp.describe();
+}
+
 enum class Stop { Sigint, Sigterm, RtctlExit };
 
 const char* nameOf(Stop stop) {
@@ -184,5 +213,62 @@ std::string stopName(const testing::TestParamInfo<Stop>& info) { return nameOf(i
 
 INSTANTIATE_TEST_SUITE_P(Stops, KestroStop,
                          testing::Values(Stop::Sigint, Stop::Sigterm, Stop::RtctlExit), stopName);
+
+#ifdef RTCD_PATH
+// The leak checker's options of this process plus a suppression file.
+std::string lsanOptions(const std::string& suppressions) {
+  const char* inherited = std::getenv("LSAN_OPTIONS");
+  const std::string own = "suppressions=" + suppressions;
+  return inherited != nullptr && *inherited != '\0' ? std::string(inherited) + ":" + own : own;
+}
+
+// Both instances in one rtcd: KestroRTC0 precreated and pointed at its base by its own component
+// configuration file, KestroRTC1 created on request and pointed at its base through rtctl conf.
+TEST(KestroModuleInRtcd, TwoInstancesDriveTheirOwnBasesAndStopBoth) {
+  proc_testing::NamingService ns;
+  Basesim base0, base1;
+  proc_testing::TempDir dir;
+  const std::string config0 = writeConfig(dir, "KestroRTC0.conf", base0.path());
+  const std::string lsan = lsanOptions(KESTRO_SOURCE_DIR "/tests/component_rtcd_lsan.supp");
+  Process rtcd({RTCD_PATH, "-f", KESTRO_RTCD_CONF, "-o", ns.managerOption(), "-o",
+                "VehicleDriver.KestroRTC0.config_file: " + config0},
+               {{{"LSAN_OPTIONS", lsan}}, dir.path()});
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
+  // Precreated after the module was loaded, so its factory is in when the instance is.
+  ASSERT_TRUE(rtctl.waitForState("KestroRTC0", "Inactive")) << rtcd.describe();
+  const proc_testing::RunResult created = rtctl({"create", "manager", "KestroRTC"});
+  ASSERT_TRUE(created.status.success()) << created.describe() << rtcd.describe();
+  EXPECT_EQ(created.out, "KestroRTC1\n");
+  ASSERT_TRUE(
+      rtctl({"conf", "KestroRTC1", "set", "serialPortName", base1.path()}).status.success());
+
+  for (const char* instance : {"KestroRTC0", "KestroRTC1"}) {
+    const proc_testing::RunResult activated = rtctl({"activate", instance});
+    ASSERT_TRUE(activated.status.success()) << activated.describe() << rtcd.describe();
+  }
+  ASSERT_TRUE(rtctl({"inject", "KestroRTC0:refVel", "0.08 0 0.08"}).status.success());
+  ASSERT_TRUE(rtctl({"inject", "KestroRTC1:refVel", "0.08 0 -0.08"}).status.success());
+  ASSERT_TRUE(base0.waitForFrame({7, 11})) << rtcd.describe();
+  ASSERT_TRUE(base1.waitForFrame({11, 7})) << rtcd.describe();
+
+  EXPECT_TRUE(rtctl({"exit", "KestroRTC1"}).status.success());
+  const auto status = rtcd.wait();
+  ASSERT_TRUE(status.has_value()) << rtcd.describe();
+  EXPECT_TRUE(status->success()) << rtcd.describe();
+  const struct {
+    const Basesim& base;
+    Wheels own, other;
+  } lines[] = {{base0, {7, 11}, {11, 7}}, {base1, {11, 7}, {7, 11}}};
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.base.path());
+    EXPECT_TRUE(line.base.waitForFrame({0, 0}, true));
+    const std::vector<Wheels> frames = line.base.frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames.back(), Wheels(0, 0));
+    EXPECT_EQ(frames[frames.size() - 2], line.own);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), line.other), 0);
+  }
+}
+#endif
 
 }  // namespace
