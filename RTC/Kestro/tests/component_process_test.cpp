@@ -8,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -215,13 +214,6 @@ INSTANTIATE_TEST_SUITE_P(Stops, KestroStop,
                          testing::Values(Stop::Sigint, Stop::Sigterm, Stop::RtctlExit), stopName);
 
 #ifdef RTCD_PATH
-// The leak checker's options of this process plus a suppression file.
-std::string lsanOptions(const std::string& suppressions) {
-  const char* inherited = std::getenv("LSAN_OPTIONS");
-  const std::string own = "suppressions=" + suppressions;
-  return inherited != nullptr && *inherited != '\0' ? std::string(inherited) + ":" + own : own;
-}
-
 // Both instances in one rtcd: KestroRTC0 precreated and pointed at its base by its own component
 // configuration file, KestroRTC1 created on request and pointed at its base through rtctl conf.
 TEST(KestroModuleInRtcd, TwoInstancesDriveTheirOwnBasesAndStopBoth) {
@@ -229,10 +221,9 @@ TEST(KestroModuleInRtcd, TwoInstancesDriveTheirOwnBasesAndStopBoth) {
   Basesim base0, base1;
   proc_testing::TempDir dir;
   const std::string config0 = writeConfig(dir, "KestroRTC0.conf", base0.path());
-  const std::string lsan = lsanOptions(KESTRO_SOURCE_DIR "/tests/component_rtcd_lsan.supp");
   Process rtcd({RTCD_PATH, "-f", KESTRO_RTCD_CONF, "-o", ns.managerOption(), "-o",
                 "VehicleDriver.KestroRTC0.config_file: " + config0},
-               {{{"LSAN_OPTIONS", lsan}}, dir.path()});
+               {{}, dir.path()});
   proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
   // Precreated after the module was loaded, so its factory is in when the instance is.
   ASSERT_TRUE(rtctl.waitForState("KestroRTC0", "Inactive")) << rtcd.describe();

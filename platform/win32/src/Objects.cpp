@@ -9,8 +9,10 @@ namespace {
 
 std::mutex registryLock;
 std::unordered_map<HANDLE, std::shared_ptr<Object>>& registry() {
-  static auto* objects = new std::unordered_map<HANDLE, std::shared_ptr<Object>>;
-  return *objects;
+  // Destroyed with the library, so a module that carries this library and is unloaded leaves
+  // nothing behind; every handle is closed by then, as the threads that use them are joined.
+  static std::unordered_map<HANDLE, std::shared_ptr<Object>> objects;
+  return objects;
 }
 
 }  // namespace
