@@ -23,10 +23,13 @@ class Manager {
   static Manager* instance();
 
   void setModuleInitProc(ModuleInitProc proc);
-  // Starts the ORB and runs the module-init procedure.
+  // Starts the ORB and registers the manager in the naming service, loads the modules of
+  // manager.modules.preload, runs the module-init procedure, then creates the components of
+  // manager.components.precreate.
   bool activateManager();
   // Blocks until shutdown (SIGINT, SIGTERM or a remote exit request) when no_block is false; with
-  // no_block the same wait runs on a thread of its own.
+  // no_block the same wait runs on a thread of its own. Shutdown deletes every component through
+  // its factory's delete function, then unloads the modules.
   void runManager(bool no_block = false);
   // Asks for the orderly shutdown; returns at once.
   void terminate();
