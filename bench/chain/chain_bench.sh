@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole chain through scripts/demo, at the shipped rates (RTC/*/rtc.conf): face-to-wheels
 # latency, and CPU of every process with nobody and with one face in front of the sensor.
-# Run by hand (takes about four minutes with the defaults), not by ctest:
+# Run by hand, after building the project (the chain's programs and chain_line_stamp from this
+# directory); about four minutes with the defaults, not by ctest:
 #
 #   bench/chain/chain_bench.sh [--build DIR] [--out DIR] [--runs N] [--transitions K] [--window S]
 #
@@ -32,8 +33,9 @@
 #
 # CPU. utime + stime from /proc/<pid>/stat of every process scripts/demo started, over the window;
 # the demo's own shell, with the short-lived processes of its status loop, is shown as "demo
-# monitor" beside the chain's four rtctl print monitors, all outside the chain. VisanderComp is also
-# shown per thread. The colour pipeline (Visander copying, converting and showing 1920x1080 frames,
+# monitor" beside the demo's four rtctl print monitors, all outside the chain. VisanderComp is also
+# shown per thread. With nobody in front of the sensor a second window follows with the rtctl print
+# monitors stopped: every writer then serves only the chain's own connections. The colour pipeline (Visander copying, converting and showing 1920x1080 frames,
 # Xvfb drawing them) is separated by running each scene twice: with 1920x1080 and with 64x36
 # colour frames. The difference is the colour pipeline; the 64x36 run is the chain without it.
 # Xvfb is always used (DISPLAY is unset), so the X server's share is measured too.
@@ -103,7 +105,7 @@ snapshot() { # snapshot DEMO_PID
   for pid in $(ps -o pid= --ppid "$demo"); do
     stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
     fields=(${stat##*) })
-    label=$(cat "/proc/$pid/comm")
+    label=$(cat "/proc/$pid/comm" 2>/dev/null) || continue  # a status-loop process just ended
     if [ "$label" = rtctl ]; then
       label="rtctl-print-$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n '/^print$/{n;p}')"
     fi
@@ -141,10 +143,22 @@ cpu_table() { # cpu_table BEFORE AFTER SECONDS
     }' "$1" "$2" | sort -k1,1n -k2,2nr | awk '{ printf "    %-40s %6.2f %%\n", $3, $2 }'
 }
 
-# Runs the chain on a scene; leaves RUN/anchor (the two stamped lines), RUN/cpu-before and
-# RUN/cpu-after with the window's length in RUN/cpu-seconds.
-chain_run() { # chain_run SCENE RUN DURATION
-  local scene_file=$1 run=$2 duration=$3 demo t0 t1
+# CPU window: RUN/cpu-NAME-before, RUN/cpu-NAME-after and its length in RUN/cpu-NAME-seconds.
+cpu_window() { # cpu_window DEMO_PID RUN NAME
+  local t0 t1
+  t0=$EPOCHREALTIME
+  snapshot "$1" >"$2/cpu-$3-before"
+  sleep "$window"
+  t1=$EPOCHREALTIME
+  snapshot "$1" >"$2/cpu-$3-after"
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }' >"$2/cpu-$3-seconds"
+}
+
+# Runs the chain on a scene; leaves RUN/anchor (the two stamped lines) and the CPU window "demo";
+# with "quiet", then stops the demo's four rtctl print monitors (which disconnect from their
+# out-ports) and takes the window "quiet": the chain without anything reading its outputs.
+chain_run() { # chain_run SCENE RUN DURATION [quiet]
+  local scene_file=$1 run=$2 duration=$3 quiet=${4:-} demo pid
   rm -rf "$run" && mkdir -p "$run"
   "$stamp" --timeout 120 "$run/VisanderComp.out" "KinectSensor Open" "onActivated_ColorImage_set" \
     >"$run/anchor" 2>"$run/anchor.err" &
@@ -163,19 +177,21 @@ chain_run() { # chain_run SCENE RUN DURATION
     sleep 0.1
   done
   sleep "$WARMUP"
-  t0=$EPOCHREALTIME
-  snapshot "$demo" >"$run/cpu-before"
-  sleep "$window"
-  t1=$EPOCHREALTIME
-  snapshot "$demo" >"$run/cpu-after"
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }' >"$run/cpu-seconds"
+  cpu_window "$demo" "$run" demo
+  if [ -n "$quiet" ]; then
+    for pid in $(ps -o pid=,comm= --ppid "$demo" | awk '$2 == "rtctl" { print $1 }'); do
+      kill -TERM "$pid"
+    done
+    sleep 1
+    cpu_window "$demo" "$run" quiet
+  fi
   wait "$demo" || { echo "chain_bench: scripts/demo ended with $?; see $run" >&2; return 1; }
   wait "$stamper" || { echo "chain_bench: no clock start in $run: $(cat "$run/anchor.err")" >&2; return 1; }
 }
 
 # chain_run, again when the chain did not start (the demo's naming service may lose its port to
 # another program in the moment between choosing and binding it).
-chain_run_retried() { # chain_run_retried SCENE RUN DURATION
+chain_run_retried() { # chain_run_retried SCENE RUN DURATION [quiet]
   local attempt status
   for attempt in 1 2 3; do
     status=0
@@ -237,7 +253,7 @@ for size in 1920x1080 64x36; do
     cat "$run/latencies" >>"$out/latencies-$size"
   done
   echo "running the chain: nobody, colour $size ..." >&2
-  chain_run_retried "$out/nobody-$size.json" "$out/nobody-$size-run" "$((WARMUP + window + 2))"
+  chain_run_retried "$out/nobody-$size.json" "$out/nobody-$size-run" "$((WARMUP + 2 * window + 3))" quiet
 done
 
 say ""
@@ -251,14 +267,18 @@ for size in 1920x1080 64x36; do
   done
 done
 say "  floor, sum of the execution-context periods on the way: $floor"
+cpu_section() { # cpu_section RUN WINDOW TITLE
+  local seconds
+  seconds=$(cat "$1/cpu-$2-seconds")
+  say ""
+  say "CPU, % of one core over $(printf '%.1f' "$seconds") s, $3:"
+  cpu_table "$1/cpu-$2-before" "$1/cpu-$2-after" "$seconds" | tee -a "$summary"
+}
 for size in 1920x1080 64x36; do
-  for who in nobody face; do
-    run=$out/$who-$size-run
-    [ "$who" = face ] && run=$out/face-$size-run1
-    say ""
-    say "CPU, % of one core over $(printf '%.1f' "$(cat "$run/cpu-seconds")") s, $who in front of the sensor, colour $size:"
-    cpu_table "$run/cpu-before" "$run/cpu-after" "$(cat "$run/cpu-seconds")" | tee -a "$summary"
-  done
+  cpu_section "$out/nobody-$size-run" demo "nobody in front of the sensor, colour $size"
+  cpu_section "$out/nobody-$size-run" quiet \
+    "nobody in front of the sensor, colour $size, the demo's rtctl print monitors stopped"
+  cpu_section "$out/face-$size-run1" demo "one face, colour $size"
 done
 say ""
 say "run directories and scenes: $out"
