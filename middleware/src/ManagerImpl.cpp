@@ -199,15 +199,14 @@ void ManagerImpl::loadModules() {
 
 bool ManagerImpl::activate() {
   if (activated_) return true;
-  if (!inProcess_) {
-    if (!startOrb()) return false;
-    publishManager();
-  }
+  if (!inProcess_ && !startOrb()) return false;
   activated_ = true;
   loadModules();
   if (initProc_ != nullptr) initProc_(&owner_);
   for (const std::string& type : listItems(config_.getProperty("manager.components.precreate")))
     createComponent(type);
+  // Published last: a tool that finds the manager can create every type its modules brought.
+  if (!inProcess_) publishManager();
   return true;
 }
 

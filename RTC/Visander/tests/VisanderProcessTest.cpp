@@ -124,14 +124,8 @@ TEST(VisanderModuleInRtcd, NoInstanceUntilTheManagerIsAsked) {
   EXPECT_EQ(listed.find("Visander"), std::string::npos) << listed;
   EXPECT_EQ(rtcd.out(), "");
 
-  // The manager is listed before its preloaded modules are in (the module's window libraries take
-  // a moment to load), so "no factory" may come first.
-  proc_testing::RunResult created = rtctl({"create", manager, "Visander"});
-  while (!created.status.success() && created.err.find("no factory") != std::string::npos &&
-         std::chrono::steady_clock::now() < deadline + proc_testing::DEFAULT_TIMEOUT) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    created = rtctl({"create", manager, "Visander"});
-  }
+  // The manager is listed once its preloaded modules are in.
+  const proc_testing::RunResult created = rtctl({"create", manager, "Visander"});
   ASSERT_TRUE(created.status.success()) << created.describe() << rtcd.describe();
   EXPECT_EQ(created.out, "Visander0\n");
   EXPECT_TRUE(rtctl.waitForState("Visander0", "Inactive"));

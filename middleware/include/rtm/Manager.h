@@ -23,9 +23,9 @@ class Manager {
   static Manager* instance();
 
   void setModuleInitProc(ModuleInitProc proc);
-  // Starts the ORB and registers the manager in the naming service, loads the modules of
-  // manager.modules.preload, runs the module-init procedure, then creates the components of
-  // manager.components.precreate.
+  // Starts the ORB, loads the modules of manager.modules.preload, runs the module-init procedure,
+  // creates the components of manager.components.precreate, then registers the manager in the
+  // naming service.
   bool activateManager();
   // Blocks until shutdown (SIGINT, SIGTERM or a remote exit request) when no_block is false; with
   // no_block the same wait runs on a thread of its own. Shutdown deletes every component through
