@@ -105,6 +105,7 @@ snapshot() { # snapshot DEMO_PID
   for pid in $(ps -o pid= --ppid "$demo"); do
     stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
     fields=(${stat##*) })
+    [ "${fields[0]}" != Z ] || continue  # e.g. a naming service that lost its port
     label=$(cat "/proc/$pid/comm" 2>/dev/null) || continue  # a status-loop process just ended
     if [ "$label" = rtctl ]; then
       label="rtctl-print-$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n '/^print$/{n;p}')"
@@ -172,7 +173,7 @@ chain_run() { # chain_run SCENE RUN DURATION [quiet]
       echo "chain_bench: the chain did not start: $(head -n 1 "$run/demo.log")" >&2
       kill -TERM "$demo" "$stamper" 2>/dev/null || true
       wait "$demo" "$stamper" 2>/dev/null || true
-      return 2
+      return 1
     fi
     sleep 0.1
   done
@@ -180,26 +181,13 @@ chain_run() { # chain_run SCENE RUN DURATION [quiet]
   cpu_window "$demo" "$run" demo
   if [ -n "$quiet" ]; then
     for pid in $(ps -o pid=,comm= --ppid "$demo" | awk '$2 == "rtctl" { print $1 }'); do
-      kill -TERM "$pid"
+      kill -TERM "$pid" || true
     done
     sleep 1
     cpu_window "$demo" "$run" quiet
   fi
   wait "$demo" || { echo "chain_bench: scripts/demo ended with $?; see $run" >&2; return 1; }
   wait "$stamper" || { echo "chain_bench: no clock start in $run: $(cat "$run/anchor.err")" >&2; return 1; }
-}
-
-# chain_run, again when the chain did not start (the demo's naming service may lose its port to
-# another program in the moment between choosing and binding it).
-chain_run_retried() { # chain_run_retried SCENE RUN DURATION [quiet]
-  local attempt status
-  for attempt in 1 2 3; do
-    status=0
-    chain_run "$@" || status=$?
-    [ "$status" = 2 ] || return "$status"
-    rm -rf "$2.failed-start$attempt" && mv "$2" "$2.failed-start$attempt"
-  done
-  return 1
 }
 
 # One line per switch: "LATENCY_MS EXPECTED"; a switch without a matching frame is left out.
@@ -248,12 +236,12 @@ for size in 1920x1080 64x36; do
   for r in $(seq "$runs"); do
     run=$out/face-$size-run$r
     echo "running the chain: one face, colour $size, run $r of $runs ..." >&2
-    chain_run_retried "$out/face-$size.json" "$run" "$duration"
+    chain_run "$out/face-$size.json" "$run" "$duration"
     latencies "$run" >"$run/latencies"
     cat "$run/latencies" >>"$out/latencies-$size"
   done
   echo "running the chain: nobody, colour $size ..." >&2
-  chain_run_retried "$out/nobody-$size.json" "$out/nobody-$size-run" "$((WARMUP + 2 * window + 3))" quiet
+  chain_run "$out/nobody-$size.json" "$out/nobody-$size-run" "$((WARMUP + 2 * window + 3))" quiet
 done
 
 say ""
