@@ -17,8 +17,8 @@
 #
 # Face to wheels. The scene plays a face (pitch 5) looking straight for frames 0-45 and left (yaw
 # 30) for frames 46-91 of a 92-frame loop at 30 frames a second; each switch falls between two
-# frames, so no frame shows an angle in between. The simulated sensor makes frame n available (n + 1) / 30
-# s after its clock starts, which happens when the first SDK call loads the scene:
+# frames, so no frame shows an angle in between. The simulated sensor makes frame n available
+# (n + 1) / 30 s after its clock starts, which happens when the first SDK call loads the scene:
 # GetDefaultKinectSensor in Visander's onActivated, between its output lines "KinectSensor Open"
 # and "onActivated_ColorImage_set". Everything between the first line and the clock start is the
 # scene load (the JSON and the synthetic picture, milliseconds at 1920x1080); between the clock
@@ -29,16 +29,17 @@
 # switch is matched with the first frame in basesim's log, at or after the switching frame's
 # availability, that carries the new wheel values: "0 0" for left, "7 11" for straight. Beside it:
 # the sum of the execution-context periods of Visander, Direction, Trevolo and KestroRTC from
-# their rtc.conf, the floor of a periodic chain.
+# their rtc.conf, the most a periodic chain can add by waiting for the next cycle of each stage.
 #
 # CPU. utime + stime from /proc/<pid>/stat of every process scripts/demo started, over the window;
 # the demo's own shell, with the short-lived processes of its status loop, is shown as "demo
 # monitor" beside the demo's four rtctl print monitors, all outside the chain. VisanderComp is also
-# shown per thread. With nobody in front of the sensor a second window follows with the rtctl print
-# monitors stopped: every writer then serves only the chain's own connections. The colour pipeline (Visander copying, converting and showing 1920x1080 frames,
-# Xvfb drawing them) is separated by running each scene twice: with 1920x1080 and with 64x36
-# colour frames. The difference is the colour pipeline; the 64x36 run is the chain without it.
-# Xvfb is always used (DISPLAY is unset), so the X server's share is measured too.
+# shown per thread. With nobody in front of the sensor a second window follows with the rtctl
+# print monitors stopped: every writer then serves only the chain's own connections. The colour
+# pipeline (Visander copying, converting and showing 1920x1080 frames, Xvfb drawing them) is
+# separated by running each scene twice: with 1920x1080 and with 64x36 colour frames. The
+# difference is the colour pipeline; the 64x36 run is the chain without it. Xvfb is always used
+# (DISPLAY is unset), so the X server's share is measured too.
 set -euo pipefail
 
 usage() {
@@ -87,11 +88,14 @@ scene() { # scene FILE WIDTH HEIGHT face|nobody
       a = (h - 0.5) / r; b = (2 * h - 0.5) / r; e = 1e-5
       printf "[{\"index\": 1, \"trackingId\": 1001, \"face\": {\"rotation\": ["
       printf "{\"t\": 0, \"pitch\": 5}, {\"t\": %.6f, \"pitch\": 5}, ", a - e
-      printf "{\"t\": %.6f, \"pitch\": 5, \"yaw\": 30}, {\"t\": %.6f, \"pitch\": 5, \"yaw\": 30}, ", a + e, b - e
+      printf "{\"t\": %.6f, \"pitch\": 5, \"yaw\": 30}, ", a + e
+      printf "{\"t\": %.6f, \"pitch\": 5, \"yaw\": 30}, ", b - e
       printf "{\"t\": %.6f, \"pitch\": 5}]}}]", b + e }')
   fi
+  local loop
+  loop=$(awk -v h=$HALF -v r=$RATE 'BEGIN { printf "%.6f", 2 * h / r }')
   cat >"$1" <<JSON
-{"rate": $RATE, "loop": $(awk -v h=$HALF -v r=$RATE 'BEGIN { printf "%.6f", 2 * h / r }'), "color": {"width": $2, "height": $3}, "bodies": $bodies}
+{"rate": $RATE, "loop": $loop, "color": {"width": $2, "height": $3}, "bodies": $bodies}
 JSON
 }
 
@@ -187,7 +191,10 @@ chain_run() { # chain_run SCENE RUN DURATION [quiet]
     cpu_window "$demo" "$run" quiet
   fi
   wait "$demo" || { echo "chain_bench: scripts/demo ended with $?; see $run" >&2; return 1; }
-  wait "$stamper" || { echo "chain_bench: no clock start in $run: $(cat "$run/anchor.err")" >&2; return 1; }
+  if ! wait "$stamper"; then
+    echo "chain_bench: no clock start in $run: $(cat "$run/anchor.err")" >&2
+    return 1
+  fi
 }
 
 # One line per switch: "LATENCY_MS EXPECTED"; a switch without a matching frame is left out.
@@ -206,7 +213,8 @@ latencies() { # latencies RUN
         m = i
         while (m <= NR && w[m] != expected) m++
         # The frame must come before the next switch: else it is the shutdown zero frame.
-        if (m <= NR && t[m] < available + half / rate) printf "%.2f %s\n", 1000 * (t[m] - available), expected
+        if (m <= NR && t[m] < available + half / rate)
+          printf "%.2f %s\n", 1000 * (t[m] - available), expected
         i = m
       }
     }'
