@@ -144,6 +144,21 @@ bool Process::waitForOutput(const std::string& text, Stream stream, Timeout time
   }
 }
 
+bool Process::waitForLine(const std::string& line, std::size_t& from, Timeout timeout) {
+  const std::string whole = "\n" + line + "\n";
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const bool ended = !running();
+    const std::size_t found = ("\n" + out()).find(whole, from);
+    if (found != std::string::npos) {
+      from = found + whole.size() - 1;
+      return true;
+    }
+    if (ended || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(POLL_INTERVAL);
+  }
+}
+
 std::string Process::describe() {
   std::ostringstream text;
   text << "command:";

@@ -3,30 +3,12 @@
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using proc_testing::Process;
-
-// Waits until print shows `line` as a whole line after offset `from` of its output, then moves
-// `from` past it.
-bool waitForLine(Process& print, const std::string& line, std::size_t& from) {
-  const std::string whole = "\n" + line + "\n";
-  const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
-  do {
-    const std::size_t found = ("\n" + print.out()).find(whole, from);
-    if (found != std::string::npos) {
-      from = found + whole.size() - 1;
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
-}
 
 TEST(Pendarix, ProfileAndStopOverJoystickOverDirection) {
   proc_testing::NamingService ns;
@@ -61,7 +43,7 @@ TEST(Pendarix, ProfileAndStopOverJoystickOverDirection) {
   ASSERT_TRUE(rtctl({"activate", "Motion0"}).status.success());
   std::unique_ptr<Process> print = rtctl.startPrint("Motion0:Move");
   std::size_t from = 0;
-  ASSERT_TRUE(waitForLine(*print, "0 0 0", from)) << print->describe();
+  ASSERT_TRUE(print->waitForLine("0 0 0", from)) << print->describe();
 
   // Samples and commands are "vx vy va".
   const struct {
@@ -82,7 +64,7 @@ TEST(Pendarix, ProfileAndStopOverJoystickOverDirection) {
     const proc_testing::RunResult r =
         rtctl({"inject", std::string("Motion0:") + step.port, "--", step.sample});
     ASSERT_TRUE(r.status.success()) << r.describe();
-    ASSERT_TRUE(waitForLine(*print, step.command, from)) << print->describe();
+    ASSERT_TRUE(print->waitForLine(step.command, from)) << print->describe();
   }
 
   EXPECT_TRUE(pendarix.stop(SIGTERM).success()) << pendarix.describe();

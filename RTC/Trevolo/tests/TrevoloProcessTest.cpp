@@ -32,22 +32,6 @@ std::vector<Launch> launches() {
 
 class TrevoloProcess : public testing::TestWithParam<Launch> {};
 
-// Waits until print shows `line` as a whole line after offset `from` of its output, then moves
-// `from` past it.
-bool waitForLine(Process& print, const std::string& line, std::size_t& from) {
-  const std::string whole = "\n" + line + "\n";
-  const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
-  do {
-    const std::size_t found = ("\n" + print.out()).find(whole, from);
-    if (found != std::string::npos) {
-      from = found + whole.size() - 1;
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
-}
-
 TEST_P(TrevoloProcess, CodesSetTheCommandWrittenInEveryCycle) {
   proc_testing::NamingService ns;
   std::vector<std::string> argv = GetParam().argv;
@@ -86,7 +70,7 @@ TEST_P(TrevoloProcess, CodesSetTheCommandWrittenInEveryCycle) {
   ASSERT_TRUE(rtctl({"activate", "Trevolo0"}).status.success());
   std::unique_ptr<Process> print = rtctl.startPrint("Trevolo0:refVel");
   std::size_t from = 0;
-  ASSERT_TRUE(waitForLine(*print, "0 0 0", from)) << print->describe();
+  ASSERT_TRUE(print->waitForLine("0 0 0", from)) << print->describe();
 
   const struct {
     const char* code;
@@ -96,7 +80,7 @@ TEST_P(TrevoloProcess, CodesSetTheCommandWrittenInEveryCycle) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.code);
     ASSERT_TRUE(rtctl({"inject", "Trevolo0:Direction", step.code}).status.success());
-    ASSERT_TRUE(waitForLine(*print, step.command, from)) << print->describe();
+    ASSERT_TRUE(print->waitForLine(step.command, from)) << print->describe();
   }
 
   EXPECT_TRUE(trevolo.stop(SIGTERM).success()) << trevolo.describe();

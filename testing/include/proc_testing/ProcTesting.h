@@ -104,6 +104,10 @@ class Process {
   bool waitForOutput(const std::string& text, Stream stream = Stream::Out,
                      Timeout timeout = DEFAULT_TIMEOUT, int occurrences = 1);
 
+  // Waits until standard output holds `line` as a whole line at or after offset `from`, then
+  // moves `from` past it, so successive calls follow the output in order.
+  bool waitForLine(const std::string& line, std::size_t& from, Timeout timeout = DEFAULT_TIMEOUT);
+
   // Command line, state and both streams, for assertion messages.
   std::string describe();
 
