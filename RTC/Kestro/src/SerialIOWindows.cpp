@@ -1,6 +1,6 @@
 #include "SerialIOWindows.h"
 
-#include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -14,7 +14,8 @@ namespace {
 
 const char UNC_PREFIX[] = "\\\\.\\";
 const char START_FAILED[] = "SerialIOWindows::start()";
-const DWORD POLL_INTERVAL_MS = 8;  // slept after each packet read, dropped block and frame sent
+const DWORD POLL_INTERVAL_MS = 8;  // slept after each packet read and dropped block; the least
+                                   // time from one frame written to the next
 // Bound of a single read or write call, so that both threads see a stop request in time also
 // when the base has gone silent or holds CTS off; a packet takes 12.6 ms on the line.
 const DWORD READ_TIMEOUT_MS = 200;
@@ -255,11 +256,13 @@ int SerialIOWindows::sendExactNumBytes(HANDLE handle, const unsigned char* buffe
     total += nsent;
     if (total < length && isStopRequested()) return LINK_NO_DATA;  // the write timed out
   }
+  static const char HEX_DIGITS[] = "0123456789abcdef";
   std::string dump = "sent: ";
+  dump.reserve(dump.size() + 3 * length);
   for (size_t i = 0; i < length; ++i) {
-    char byte[4];
-    std::snprintf(byte, sizeof byte, "%02x ", buffer[i]);
-    dump += byte;
+    dump += HEX_DIGITS[buffer[i] >> 4];
+    dump += HEX_DIGITS[buffer[i] & 0x0f];
+    dump += ' ';
   }
   printLine(std::cerr, dump);
   return LINK_OK;
@@ -290,20 +293,35 @@ DWORD SerialIOWindows::receiverLoop() {
   return 0;
 }
 
-// Writes every queued command, at most one per POLL_INTERVAL_MS, and ends once the queue is
-// empty after a stop request; with nothing queued it waits for a command instead of polling.
+// Writes every queued command, the next one no sooner than POLL_INTERVAL_MS after the last frame
+// went out, and ends once the queue is empty after a stop request; with nothing queued it waits
+// for a command instead of polling. Commands that come less often than that are written at once,
+// so the thread wakes once per command.
 DWORD SerialIOWindows::senderLoop() {
+  typedef std::chrono::steady_clock Clock;
   RotVelCmdPair cmdPair(0, 0);
   unsigned char cmdBuf[COMMAND_FRAME_SIZE];  // this thread's own: links may run side by side
+  bool framesSent = false;
+  Clock::time_point nextFrameDue;  // valid once framesSent
   for (;;) {
     if (!isRotVelCmdQueueEmpty()) {
+      if (framesSent) {
+        const Clock::duration left = nextFrameDue - Clock::now();
+        if (left > Clock::duration::zero()) {
+          std::chrono::milliseconds wait =
+              std::chrono::duration_cast<std::chrono::milliseconds>(left);
+          if (wait < left) wait += std::chrono::milliseconds(1);  // never short of the interval
+          Sleep(static_cast<DWORD>(wait.count()));
+        }
+      }
       popRotVelCmd(cmdPair);
       if (buildRotVelCmd(cmdPair.getLeft(), cmdPair.getRight(), cmdBuf) != LINK_OK) {
         printLine(std::cerr, "Failed to build a command sequence");
         break;
       }
       if (sendExactNumBytes(portHandle, cmdBuf, COMMAND_FRAME_SIZE) != LINK_OK) break;
-      Sleep(POLL_INTERVAL_MS);
+      nextFrameDue = Clock::now() + std::chrono::milliseconds(POLL_INTERVAL_MS);
+      framesSent = true;
     } else if (isStopRequested()) {
       break;
     } else if (WaitForSingleObject(commandEvent, INFINITE) == WAIT_FAILED) {

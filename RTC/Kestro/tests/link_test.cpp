@@ -178,12 +178,16 @@ TEST(SerialLink, CommandsReachTheLineAndTheWheelsAnswer) {
 }
 
 // A burst faster than the line supersedes older commands; the zero command queued last before
-// stop is the last frame on the line, and the frames carry consecutive numbers.
+// stop is the last frame on the line, the frames carry consecutive numbers and leave at least
+// 8 ms apart.
 TEST(SerialLink, ZeroCommandQueuedBeforeStopIsTheLastFrame) {
   BaseSim base;
   SerialIOWindows link;
   OutputCapture capture;
   ASSERT_EQ(LINK_OK, link.start(base.device().c_str()));
+  // Once a packet came the base is reading the line, so its time stamps follow the frames.
+  BaseSensorData data;
+  ASSERT_TRUE(waitUntil([&] { return link.getSensorData(data) == LINK_OK; }));
   const int burst = 50;
   for (int i = 1; i <= burst; ++i) link.sendRotVelCmd(i, -i);
   link.sendRotVelCmd(0, 0);
@@ -198,6 +202,9 @@ TEST(SerialLink, ZeroCommandQueuedBeforeStopIsTheLastFrame) {
   EXPECT_EQ(0, frames.back().left);
   EXPECT_EQ(0, frames.back().right);
   EXPECT_EQ(burst, frames[frames.size() - 2].left);
+  // As the base saw them: each time stamp may lag its frame by a little, so the span is checked.
+  const double least_span = 0.008 * static_cast<double>(frames.size() - 1) - 0.004;  // [s]
+  EXPECT_GE(frames.back().t - frames.front().t, least_span);
   for (size_t k = 0; k < frames.size(); ++k) {
     EXPECT_EQ(sent[k], frames[k].bytes);
     if (k > 0) {
