@@ -26,6 +26,11 @@ constexpr const char* kDefaultManagerName = "manager";
 constexpr const char* kDefaultManagerFormats = "%h.host_cxt/%n.mgr";
 constexpr const char* kLoopbackEndpoint = "giop:tcp:127.0.0.1:";
 constexpr const char* kConnectTimeoutMs = "2000";  // unreachable hosts must not hang calls
+// The ORB's connection watcher re-scans every period for connections that a call in progress
+// marked, in case a second call arrives on the same connection; at the default of 50 ms it wakes
+// some 40 times a second in every program that receives samples. Our callers make one call per
+// connection at a time, and new connections and shutdown wake the watcher at once.
+constexpr const char* kConnectionWatchPeriodUs = "1000000";
 // Long enough for a busy but healthy reader, short enough that a dead or stopped one stalls the
 // writer only briefly before the connection is dropped.
 constexpr const char* kDefaultCallTimeout = "0.25";  // [s]
@@ -158,8 +163,13 @@ bool ManagerImpl::startOrb() {
   if (!CORBA::is_nil(orb_)) return true;
   const std::string endpoint = endpointUri(config_.getProperty("corba.endpoint"));
   callTimeoutMs_ = callTimeoutMs(config_.getProperty("dataport.call_timeout"));
-  const char* args[] = {"rtm", "-ORBendPoint", endpoint.c_str(), "-ORBclientConnectTimeOutPeriod",
-                        kConnectTimeoutMs};
+  const char* args[] = {"rtm",
+                        "-ORBendPoint",
+                        endpoint.c_str(),
+                        "-ORBclientConnectTimeOutPeriod",
+                        kConnectTimeoutMs,
+                        "-ORBconnectionWatchPeriod",
+                        kConnectionWatchPeriodUs};
   int argc = sizeof args / sizeof args[0];
   try {
     orb_ = CORBA::ORB_init(argc, const_cast<char**>(args), "omniORB4");
