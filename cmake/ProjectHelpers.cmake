@@ -10,3 +10,17 @@ endfunction()
 function(rtc_loadable_module target)
   set_target_properties(${target} PROPERTIES PREFIX "")
 endfunction()
+
+# A deliverable exports its init function and nothing else of its own, as it does on Windows:
+# a program adds the symbol to its dynamic table, a module hides everything else.
+function(rtc_export_init target symbol)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=${symbol}")
+  else()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+    file(WRITE ${script} "{ global: ${symbol}; local: *; };\n")
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+    set_target_properties(${target} PROPERTIES LINK_DEPENDS ${script})
+  endif()
+endfunction()

@@ -19,19 +19,14 @@ add_library(kestro_component OBJECT src/KestroRTC.cpp)
 target_link_libraries(kestro_component PUBLIC rtm kestro_link kestro_kinematics)
 rtc_component_standard(kestro_component)
 
-# Both deliverables export KestroRTCInit and nothing else.
-set(kestrortc_exports ${CMAKE_CURRENT_BINARY_DIR}/kestrortc.map)
-file(WRITE ${kestrortc_exports} "{ global: KestroRTCInit; local: *; };\n")
-
 add_executable(kestrortccomp src/kestrortccomp.cpp)
 target_link_libraries(kestrortccomp PRIVATE kestro_component)
-target_link_options(kestrortccomp PRIVATE -Wl,--export-dynamic-symbol=KestroRTCInit)
+rtc_export_init(kestrortccomp KestroRTCInit)
 rtc_component_standard(kestrortccomp)
 
 add_library(kestrortc SHARED)
 target_link_libraries(kestrortc PRIVATE kestro_component)
-target_link_options(kestrortc PRIVATE -Wl,--version-script=${kestrortc_exports})
-set_target_properties(kestrortc PROPERTIES LINK_DEPENDS ${kestrortc_exports})
+rtc_export_init(kestrortc KestroRTCInit)
 rtc_loadable_module(kestrortc)
 rtc_component_standard(kestrortc)
 # rtcd.conf beside the module, naming where the build put it.
