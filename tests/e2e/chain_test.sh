@@ -27,8 +27,10 @@ last_frame_is() { [ "$(last_frame)" = "$1" ]; }
 
 case "$mode" in
 trevolo)
-  # The scene looks straight, left, straight, up, straight, down, straight, right, straight.
-  BUILD_DIR=$build "$root/scripts/demo" --no-build --duration 17 --scene "$here/turns.json" \
+  # The scene looks straight, left, straight, up, straight, down, straight, right, straight. Its
+  # clock starts when the face tracker is activated, at the end of the wiring; the run lasts until
+  # well into the last straight phase (from 16.6 s on).
+  BUILD_DIR=$build "$root/scripts/demo" --no-build --duration 20 --scene "$here/turns.json" \
     --run-dir "$run" >"$run/demo.log" 2>&1 || fail "scripts/demo ended with $?"
   go="7 11" zero="0 0"
   # Left and right stop the base; straight, up and down drive it; deactivation's zero frame is last.
