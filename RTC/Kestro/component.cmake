@@ -15,7 +15,7 @@ if(NOT (TARGET rtm AND TARGET kestro_link))
 endif()
 
 # The component's class and init function, built into both deliverables.
-add_library(kestro_component OBJECT src/KestroRTC.cpp)
+add_library(kestro_component OBJECT src/KestroRTC.cpp src/KestroRTCInit.cpp)
 target_link_libraries(kestro_component PUBLIC rtm kestro_link kestro_kinematics)
 rtc_component_standard(kestro_component)
 

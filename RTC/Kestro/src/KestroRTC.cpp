@@ -7,35 +7,13 @@
 
 namespace {
 
-// clang-format off
-const char* moduleSpec[] = {
-    "implementation_id", "KestroRTC",
-    "type_name", "KestroRTC",
-    "description", "Kestro Component",
-    "version", "1.0",
-    "vendor", "Not available",
-    "category", "VehicleDriver",
-    "activity_type", "SPORADIC",
-    "kind", "DataFlowComponent",
-    "max_instance", "10",
-    "language", "C++",
-    "lang_type", "compile",
-    "conf.default.serialPortName", "COM13",
-    "conf.default.wheelRadius", "0.062",
-    "conf.default.axleTrack", "0.400",
-    "conf.default.rotEncoderResolution", "800",
-    "conf.default.wheelGearRatio", "15",
-    ""};
-// clang-format on
-
-// The whole table, up to its ending empty string.
-const long WHOLE_TABLE = 2147483647;
+const int IN_PORT_BUFFER = 64;  // [samples]
 
 }  // namespace
 
 KestroRTC::KestroRTC(RTC::Manager* manager)
     : RTC::DataFlowComponentBase(manager),
-      refVelPort("refVel", refVelValue, 64, false, false, 0, 0),
+      refVelPort("refVel", refVelValue, IN_PORT_BUFFER, false, false, 0, 0),
       odometryPosePort("odometryPose", odometryPoseValue),
       serialIO(nullptr),
       lastLeft(0),
@@ -123,11 +101,4 @@ void KestroRTC::resetPose(RTC::Pose2D& pose) {
   pose.position.x = 0.0;
   pose.position.y = 0.0;
   pose.heading = 0.0;
-}
-
-extern "C" {
-void KestroRTCInit(RTC::Manager* manager) {
-  coil::Properties profile(moduleSpec, WHOLE_TABLE);
-  manager->registerFactory(profile, RTC::Create<KestroRTC>, RTC::Delete<KestroRTC>);
-}
 }

@@ -3,12 +3,16 @@
 
 #include "KestroRTC.h"
 
+namespace {
+
 void moduleInit(RTC::Manager* manager) {
   KestroRTCInit(manager);
   // Without an instance the manager still runs, unlike the other components' programs.
   if (manager->createComponent("KestroRTC") == nullptr)
     std::cerr << "Failed to create a KestroRTC" << std::endl;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   RTC::Manager* manager = RTC::Manager::init(argc, argv);

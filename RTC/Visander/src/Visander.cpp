@@ -16,31 +16,6 @@
 #include "FaceResult.h"
 #include "VisanderState.h"
 
-// clang-format off
-static const char* moduleSpec[] = {
-    "implementation_id",           "Visander",
-    "type_name",                   "Visander",
-    "description",                 "Image on Kinect",
-    "version",                     "1.0.0",
-    "vendor",                      "tevrin",
-    "category",                    "Sensor",
-    "activity_type",               "PERIODIC",
-    "kind",                        "DataFlowComponent",
-    "max_instance",                "1",
-    "language",                    "C++",
-    "lang_type",                   "compile",
-    "conf.default.Output",         "raw,camera,jpeg",
-    "conf.default.Size",           "480x270",
-    "conf.__widget__.Output",      "checkbox",
-    "conf.__widget__.Size",        "text",
-    "conf.__constraints__.Output", "(raw,camera,jpeg)",
-    "conf.__constraints__.Size",   "(240x135,480x270,960x540,1920x1080)",
-    "conf.__type__.Output",        "string",
-    "conf.__type__.Size",          "string",
-    "",
-};
-// clang-format on
-
 namespace {
 const char COLOR_WINDOW[] = "Color Image";
 const char COLOR_FACE_WINDOW[] = "ColorFaceImage";
@@ -230,11 +205,4 @@ void Visander::updateFaceFrame() {
   cv::imshow(COLOR_FACE_WINDOW, colorFaceImage);
   cv::waitKey(1);
   trace("updateFaceFrame_end");
-}
-
-extern "C" {
-void VisanderInit(RTC::Manager* manager) {
-  coil::Properties profile(moduleSpec, 2147483647);
-  manager->registerFactory(profile, RTC::Create<Visander>, RTC::Delete<Visander>);
-}
 }

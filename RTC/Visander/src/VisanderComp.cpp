@@ -4,7 +4,9 @@
 
 #include "Visander.h"
 
-static void moduleInit(RTC::Manager* manager) {
+namespace {
+
+void moduleInit(RTC::Manager* manager) {
   VisanderInit(manager);
   RTC::RTObject_impl* component = manager->createComponent("Visander");
   if (component == nullptr) {
@@ -12,6 +14,8 @@ static void moduleInit(RTC::Manager* manager) {
     std::abort();
   }
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   RTC::Manager* manager = RTC::Manager::init(argc, argv);
