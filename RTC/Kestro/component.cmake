@@ -2,77 +2,50 @@
 # loadable module kestrortc, with their tests.
 include(GoogleTest)
 
-add_library(kestro_kinematics STATIC src/Kinematics.cpp)
-target_include_directories(kestro_kinematics PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-rtc_component_standard(kestro_kinematics)
+rtc_component(KestroRTC
+  RULE kestro_kinematics src/Kinematics.cpp
+  LIBRARY kestro_component
+  LIBRARY_LINKS kestro_link
+  PROGRAM kestrortccomp
+  MODULE kestrortc)
 
 add_executable(kestro_kinematics_test tests/kinematics_test.cpp)
 target_link_libraries(kestro_kinematics_test PRIVATE kestro_kinematics GTest::gtest_main)
 gtest_discover_tests(kestro_kinematics_test)
 
-if(NOT (TARGET rtm AND TARGET kestro_link))
-  return()
-endif()
+add_library(kestro_scripted_base STATIC tests/component_scripted_base.cpp)
+target_include_directories(kestro_scripted_base PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_link_libraries(kestro_scripted_base PUBLIC util)
 
-# The component's class and init function, built into both deliverables.
-add_library(kestro_component OBJECT src/KestroRTC.cpp src/KestroRTCInit.cpp)
-target_link_libraries(kestro_component PUBLIC rtm kestro_link kestro_kinematics)
-rtc_component_standard(kestro_component)
+add_executable(kestro_component_test tests/component_test.cpp)
+target_link_libraries(kestro_component_test PRIVATE kestro_component kestro_scripted_base
+  rtm_testing GTest::gtest_main)
+gtest_discover_tests(kestro_component_test)
 
-add_executable(kestrortccomp src/kestrortccomp.cpp)
-target_link_libraries(kestrortccomp PRIVATE kestro_component)
-rtc_export_init(kestrortccomp KestroRTCInit)
-rtc_component_standard(kestrortccomp)
+add_executable(kestro_component_module_test tests/component_module_test.cpp)
+target_link_libraries(kestro_component_module_test PRIVATE kestro_scripted_base rtm_testing
+  GTest::gtest_main ${CMAKE_DL_LIBS})
+target_compile_definitions(kestro_component_module_test PRIVATE
+  KESTRORTC_MODULE_PATH="$<TARGET_FILE:kestrortc>")
+add_dependencies(kestro_component_module_test kestrortc)
+gtest_discover_tests(kestro_component_module_test)
 
-add_library(kestrortc SHARED)
-target_link_libraries(kestrortc PRIVATE kestro_component)
-rtc_export_init(kestrortc KestroRTCInit)
-rtc_loadable_module(kestrortc)
-rtc_component_standard(kestrortc)
-# rtcd.conf beside the module, naming where the build put it.
-file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/rtcd.conf INPUT rtcd.conf.in)
+# kestrortccomp's own main with a factory that yields no instance.
+add_executable(kestrortccomp_no_instance src/kestrortccomp.cpp
+  tests/component_no_instance_init.cpp)
+target_link_libraries(kestrortccomp_no_instance PRIVATE rtm kestro_link)
+rtc_component_standard(kestrortccomp_no_instance)
 
-if(TARGET rtm_testing)
-  add_library(kestro_scripted_base STATIC tests/component_scripted_base.cpp)
-  target_include_directories(kestro_scripted_base PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(kestro_scripted_base PUBLIC util)
-
-  add_executable(kestro_component_test tests/component_test.cpp)
-  target_link_libraries(kestro_component_test PRIVATE kestro_component kestro_scripted_base
-    rtm_testing GTest::gtest_main)
-  gtest_discover_tests(kestro_component_test)
-
-  add_executable(kestro_component_module_test tests/component_module_test.cpp)
-  target_link_libraries(kestro_component_module_test PRIVATE kestro_scripted_base rtm_testing
-    GTest::gtest_main ${CMAKE_DL_LIBS})
-  target_compile_definitions(kestro_component_module_test PRIVATE
-    KESTRORTC_MODULE_PATH="$<TARGET_FILE:kestrortc>")
-  add_dependencies(kestro_component_module_test kestrortc)
-  gtest_discover_tests(kestro_component_module_test)
-endif()
-
-if(TARGET proc_testing AND TARGET rtctl AND TARGET basesim)
-  # kestrortccomp's own main with a factory that yields no instance.
-  add_executable(kestrortccomp_no_instance src/kestrortccomp.cpp
-    tests/component_no_instance_init.cpp)
-  target_link_libraries(kestrortccomp_no_instance PRIVATE rtm kestro_link)
-  rtc_component_standard(kestrortccomp_no_instance)
-
-  add_executable(kestro_component_process_test tests/component_process_test.cpp)
-  target_link_libraries(kestro_component_process_test PRIVATE proc_testing GTest::gtest_main)
-  target_compile_definitions(kestro_component_process_test PRIVATE
-    KESTRORTCCOMP_PATH="$<TARGET_FILE:kestrortccomp>"
-    KESTRORTCCOMP_NO_INSTANCE_PATH="$<TARGET_FILE:kestrortccomp_no_instance>"
-    RTCTL_PATH="$<TARGET_FILE:rtctl>"
-    BASESIM_PATH="$<TARGET_FILE:basesim>"
-    KESTRO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  add_dependencies(kestro_component_process_test kestrortccomp kestrortccomp_no_instance rtctl
-    basesim)
-  if(TARGET rtcd)
-    target_compile_definitions(kestro_component_process_test PRIVATE
-      RTCD_PATH="$<TARGET_FILE:rtcd>"
-      KESTRO_RTCD_CONF="${CMAKE_CURRENT_BINARY_DIR}/rtcd.conf")
-    add_dependencies(kestro_component_process_test rtcd kestrortc)
-  endif()
-  gtest_discover_tests(kestro_component_process_test)
-endif()
+add_executable(kestro_component_process_test tests/component_process_test.cpp)
+target_link_libraries(kestro_component_process_test PRIVATE proc_testing GTest::gtest_main)
+target_compile_definitions(kestro_component_process_test PRIVATE
+  KESTRORTCCOMP_PATH="$<TARGET_FILE:kestrortccomp>"
+  KESTRORTCCOMP_NO_INSTANCE_PATH="$<TARGET_FILE:kestrortccomp_no_instance>"
+  RTCTL_PATH="$<TARGET_FILE:rtctl>"
+  BASESIM_PATH="$<TARGET_FILE:basesim>"
+  RTCD_PATH="$<TARGET_FILE:rtcd>"
+  KESTRO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+  KESTRO_RTCD_CONF="${CMAKE_CURRENT_BINARY_DIR}/rtcd.conf")
+add_dependencies(kestro_component_process_test kestrortccomp kestrortccomp_no_instance kestrortc
+  rtcd rtctl basesim)
+gtest_discover_tests(kestro_component_process_test)
