@@ -33,5 +33,4 @@ void KestroRTCInit(RTC::Manager* manager) {
   coil::Properties profile(moduleSpec, READ_TO_END);
   manager->registerFactory(profile, RTC::Create<KestroRTC>, RTC::Delete<KestroRTC>);
 }
-
 }

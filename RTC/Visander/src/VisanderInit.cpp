@@ -36,5 +36,4 @@ void VisanderInit(RTC::Manager* manager) {
   coil::Properties profile(moduleSpec, READ_TO_END);
   manager->registerFactory(profile, RTC::Create<Visander>, RTC::Delete<Visander>);
 }
-
 }
