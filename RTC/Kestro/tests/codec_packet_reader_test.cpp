@@ -88,7 +88,8 @@ TEST_P(PacketReaderStream, ReadsThePacketsItMust) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, PacketReaderStream,
     ::testing::Values(
-        ReaderCase{"AlignedBothForms", concat({packet(1), packet(2, 0x66), packet(3)}), {1, 2, 3}, 0},
+        ReaderCase{
+            "AlignedBothForms", concat({packet(1), packet(2, 0x66), packet(3)}), {1, 2, 3}, 0},
         ReaderCase{"MidPacketStart",
                    concat({tail(packet(0), 20), packet(1), packet(2), packet(3)}),
                    {2, 3},
@@ -97,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                    concat({garbage(SENSOR_PACKET_SIZE), cutHeaderBlock(), packet(7), packet(8)}),
                    {7, 8},
                    2},
-        ReaderCase{"GapAfterTheResynchronisation",
-                   concat({tail(packet(0), 20), packet(1), garbage(30), packet(2), packet(3),
-                           packet(4)}),
-                   {3, 4},
-                   1},
+        ReaderCase{
+            "GapAfterTheResynchronisation",
+            concat({tail(packet(0), 20), packet(1), garbage(30), packet(2), packet(3), packet(4)}),
+            {3, 4},
+            1},
         ReaderCase{"GapBeforeEveryPacket",
                    concat({garbage(60), packet(1), garbage(60), packet(2), garbage(60), packet(3),
                            garbage(60), packet(4)}),
