@@ -24,7 +24,8 @@ if(TARGET basesim)
   add_executable(link_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/link_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/link_support_test.cpp)
-  target_link_libraries(link_tests PRIVATE kestro_link kestro_link_testing GTest::gtest_main)
+  target_link_libraries(link_tests PRIVATE kestro_link kestro_link_testing win32_testing
+    GTest::gtest_main)
   gtest_discover_tests(link_tests TEST_PREFIX "link." PROPERTIES TIMEOUT 60)
 endif()
 

@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "Report.h"
 
 namespace RTC {
@@ -23,6 +26,13 @@ std::string trim(const std::string& text) {
 std::string canonical(const std::string& path) {
   char resolved[PATH_MAX];
   return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+// A C function name: a letter or '_', then letters, digits and '_'.
+bool isIdentifier(const std::string& name) {
+  const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  return !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+         std::all_of(name.begin(), name.end(), word);
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -45,19 +55,25 @@ std::vector<std::string> listItems(const std::string& text) {
   }
 }
 
-ModuleEntry parseModuleEntry(const std::string& entry) {
+std::optional<ModuleEntry> parseModuleEntry(const std::string& entry, std::string& error) {
   ModuleEntry parsed;
-  const auto colon = entry.rfind(':');
-  if (colon != std::string::npos && colon + 1 < entry.size() &&
-      entry.find('/', colon) == std::string::npos) {
-    parsed.file = trim(entry.substr(0, colon));
-    parsed.initFunction = trim(entry.substr(colon + 1));
-    return parsed;
+  const std::string text = trim(entry);
+  const auto open = text.find('(');
+  const bool named = open != std::string::npos && text.back() == ')';
+  parsed.file = trim(named ? text.substr(0, open) : text);
+  if (named) parsed.initFunction = trim(text.substr(open + 1, text.size() - open - 2));
+  if (parsed.file.empty() || parsed.file.find_first_of("():") != std::string::npos ||
+      (named && !isIdentifier(parsed.initFunction))) {
+    error = "manager.modules.preload: \"" + text +
+            "\" is neither a module file name nor file.so(InitFunction); not loaded";
+    return std::nullopt;
   }
-  parsed.file = trim(entry);
-  const auto slash = parsed.file.rfind('/');
-  const std::string name = slash == std::string::npos ? parsed.file : parsed.file.substr(slash + 1);
-  parsed.initFunction = name.substr(0, name.find('.')) + "Init";
+  if (!named) {
+    const auto slash = parsed.file.rfind('/');
+    const std::string name =
+        slash == std::string::npos ? parsed.file : parsed.file.substr(slash + 1);
+    parsed.initFunction = name.substr(0, name.find('.')) + "Init";
+  }
   return parsed;
 }
 
@@ -65,7 +81,13 @@ ModuleLoader::~ModuleLoader() { unloadAll(); }
 
 bool ModuleLoader::load(const std::string& entry, const std::vector<std::string>& load_path,
                         Manager& manager) {
-  const ModuleEntry module = parseModuleEntry(entry);
+  std::string error;
+  const std::optional<ModuleEntry> parsed = parseModuleEntry(entry, error);
+  if (!parsed) {
+    report(error);
+    return false;
+  }
+  const ModuleEntry& module = *parsed;
   std::string path = module.file;
   if (module.file.find('/') == std::string::npos) {
     const std::vector<std::string> dirs =

@@ -3,6 +3,7 @@
 #ifndef RTM_SRC_MODULES_H
 #define RTM_SRC_MODULES_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,13 @@ namespace RTC {
 class Manager;
 
 // One manager.modules.preload entry: "Trevolo.so" (init function TrevoloInit) or
-// "kestrortc.so:KestroRTCInit" (init function named).
+// "kestrortc.so(KestroRTCInit)" (init function named).
 struct ModuleEntry {
   std::string file;
   std::string initFunction;
 };
-ModuleEntry parseModuleEntry(const std::string& entry);
+// Nothing, with the reason in `error`, for an entry of neither form (such as "file.so:Init").
+std::optional<ModuleEntry> parseModuleEntry(const std::string& entry, std::string& error);
 
 // The items of a comma-separated configuration value, trimmed, empty ones left out.
 std::vector<std::string> listItems(const std::string& text);

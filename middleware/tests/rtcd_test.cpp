@@ -78,8 +78,8 @@ TEST_F(Rtcd, EachBadModuleOrTypeIsOneErrorAndTheManagerRunsOn) {
   proc_testing::writeFile(cwd_.file("broken.so"), "not a shared library\n");
   auto rtcd = start({"-o",
                      "manager.modules.preload: missing.so, " + cwd_.file("broken.so") +
-                         ", ProbeModule.so:NoSuchInit, " + PROBE_MODULE_DIR +
-                         "/ProbeModule.so:ProbeAltInit",
+                         ", ProbeModule.so(NoSuchInit), ProbeModule.so:ProbeAltInit, " +
+                         PROBE_MODULE_DIR + "/ProbeModule.so(ProbeAltInit)",
                      "-o", "manager.components.precreate: Nobody, Probe, Probe"});
   ASSERT_TRUE(rtctl_.waitForState("Probe1", "Inactive")) << rtcd->describe();
   // The module without the init function asked for is unloaded again at once.
@@ -89,11 +89,13 @@ TEST_F(Rtcd, EachBadModuleOrTypeIsOneErrorAndTheManagerRunsOn) {
       "rtm: module \"missing.so\" not found in manager.modules.load_path (/nonexistent, ",
       "broken.so\" cannot be loaded: ",
       "ProbeModule.so) has no init function NoSuchInit\n",
+      "rtm: manager.modules.preload: \"ProbeModule.so:ProbeAltInit\" is neither a module file "
+      "name nor file.so(InitFunction); not loaded\n",
       "rtm: createComponent: no factory for type \"Nobody\"\n",
   };
   const std::string err = rtcd->err();
   for (const char* error : errors) EXPECT_EQ(count(err, error), 1u) << error << " in\n" << err;
-  EXPECT_EQ(count(err, "\n"), 4u) << err;
+  EXPECT_EQ(count(err, "\n"), 5u) << err;
 
   EXPECT_EQ(rtctl_({"create", "rtcd", "Probe"}).out, "Probe2\n");
   EXPECT_TRUE(rtcd->stop(SIGTERM).success()) << rtcd->describe();

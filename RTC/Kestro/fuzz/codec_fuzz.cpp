@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (readPacket(buf, readExact, pause) != LINK_OK) break;
     ++packets;
     check(pos - before >= SENSOR_PACKET_SIZE);
+    check(beginsWithPacketHeader(buf));
     check(std::equal(buf, buf + SENSOR_PACKET_SIZE, data + pos - SENSOR_PACKET_SIZE));
     BaseSensorData decoded;
     check(parseSensorData(buf, decoded) == LINK_OK);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "PacketReader.h"
@@ -52,29 +53,62 @@ struct Stream {
   }
 };
 
-TEST(PacketReader, ReadsAlignedPacketsOfBothForms) {
-  Stream s(concat({packet(1), packet(2, 0x66), packet(3)}));
-  EXPECT_EQ((std::vector<int>{1, 2, 3}), s.numbers());
-  EXPECT_EQ(0, s.pauses);
+Bytes garbage(size_t count) { return Bytes(count, 0x55); }
+
+Bytes tail(const Bytes& bytes, size_t from) { return Bytes(bytes.begin() + from, bytes.end()); }
+
+Bytes cutHeaderBlock() {
+  Bytes block = garbage(SENSOR_PACKET_SIZE);
+  block[143] = 0x02;
+  block[144] = 0x99;
+  return block;
 }
 
-// 20 bytes into packet 0 the first block holds packet 1's header at offset 125; the 125 bytes
-// completing packet 1 are dropped and packet 2 is the first one read.
-TEST(PacketReader, StreamStartingMidPacketResumesTwoPacketsOn) {
-  const Bytes p0 = packet(0);
-  Stream s(concat({Bytes(p0.begin() + 20, p0.end()), packet(1), packet(2), packet(3)}));
-  EXPECT_EQ((std::vector<int>{2, 3}), s.numbers());
-  EXPECT_EQ(1, s.pauses);
+struct ReaderCase {
+  const char* name;
+  Bytes stream;
+  std::vector<int> numbers;  // of the packets read, in order
+  int pauses;
+};
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+class PacketReaderStream : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(PacketReaderStream, ReadsThePacketsItMust) {
+  Stream s(GetParam().stream);
+  EXPECT_EQ(GetParam().numbers, s.numbers());
+  EXPECT_EQ(GetParam().pauses, s.pauses);
 }
 
-TEST(PacketReader, DropsBlocksWithoutAWholeHeader) {
-  Bytes cutHeader(SENSOR_PACKET_SIZE, 0x55);
-  cutHeader[143] = 0x02;
-  cutHeader[144] = 0x99;
-  Stream s(concat({Bytes(SENSOR_PACKET_SIZE, 0x55), cutHeader, packet(7), packet(8)}));
-  EXPECT_EQ((std::vector<int>{7, 8}), s.numbers());
-  EXPECT_EQ(2, s.pauses);
-}
+// Mid-packet: 20 bytes into packet 0 the first block holds packet 1's header at offset 125; the
+// 125 bytes completing packet 1 are dropped and packet 2 is the first one read. A gap after a
+// resynchronisation: the block after packet 1 begins with 30 garbage bytes, so it is searched
+// like any other; packet 2 completes it and packet 3 is read. With a gap before every packet no
+// block ever begins with a header, and nothing is read.
+INSTANTIATE_TEST_SUITE_P(
+    Streams, PacketReaderStream,
+    ::testing::Values(
+        ReaderCase{
+            "AlignedBothForms", concat({packet(1), packet(2, 0x66), packet(3)}), {1, 2, 3}, 0},
+        ReaderCase{"MidPacketStart",
+                   concat({tail(packet(0), 20), packet(1), packet(2), packet(3)}),
+                   {2, 3},
+                   1},
+        ReaderCase{"BlocksWithoutAWholeHeader",
+                   concat({garbage(SENSOR_PACKET_SIZE), cutHeaderBlock(), packet(7), packet(8)}),
+                   {7, 8},
+                   2},
+        ReaderCase{
+            "GapAfterTheResynchronisation",
+            concat({tail(packet(0), 20), packet(1), garbage(30), packet(2), packet(3), packet(4)}),
+            {3, 4},
+            1},
+        ReaderCase{"GapBeforeEveryPacket",
+                   concat({garbage(60), packet(1), garbage(60), packet(2), garbage(60), packet(3),
+                           garbage(60), packet(4)}),
+                   {},
+                   0}),
+    [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST(PacketReader, EndsWhenToldToOrWhenTheSourceFails) {
   unsigned char buf[SENSOR_PACKET_SIZE];

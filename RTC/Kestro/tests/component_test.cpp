@@ -100,6 +100,15 @@ TEST_F(KestroRTCTest, CyclesFasterThanTheLineStillDeliverTheNewestCommand) {
   EXPECT_EQ(frames.back(), Wheels(0, 0));
 }
 
+// "refVel" holds the newest 64 samples: of a longer burst the oldest give way.
+TEST_F(KestroRTCTest, RefVelBuffersSixtyFourSamples) {
+  for (int k = 0; k < 100; ++k) h.inject("refVel", command(k * 0.001, 0, 0));
+  RTC::InPort<RTC::TimedVelocity2D>& refVel = h.inPort<RTC::TimedVelocity2D>("refVel");
+  int buffered = 0;
+  while (refVel.read()) ++buffered;
+  EXPECT_EQ(buffered, 64);
+}
+
 TEST_F(KestroRTCTest, WheelRadiusChangedWhileActiveEntersOnlyTheDivision) {
   ASSERT_EQ(h.activate(), RTC::RTC_OK);
   ASSERT_TRUE(h.setConfig("wheelRadius", "0.124"));
@@ -182,6 +191,28 @@ TEST_F(KestroRTCTest, PoseIntegratesEveryRecordOldestFirstAndIsWrittenEveryCycle
   EXPECT_EQ(poses[0].data.position.x, 0);
   EXPECT_EQ(poses[0].data.position.y, 0);
   EXPECT_EQ(poses[0].data.heading, 0);
+}
+
+// KestroRTC registered with a profile that gives no parameter defaults, so that the defaults of
+// its own bindings show.
+void KestroRTCWithoutDefaultsInit(RTC::Manager* manager) {
+  coil::Properties profile;
+  profile.setProperty("implementation_id", "KestroRTC");
+  profile.setProperty("type_name", "KestroRTC");
+  profile.setProperty("category", "VehicleDriver");
+  profile.setProperty("max_instance", "1");
+  manager->registerFactory(profile, RTC::Create<KestroRTC>, RTC::Delete<KestroRTC>);
+}
+
+TEST(KestroRTCBindings, DefaultTextsAreTheComponentsOwn) {
+  rtm_testing::Harness h(KestroRTCWithoutDefaultsInit, "KestroRTC");
+  ASSERT_TRUE(h.created());
+  const std::pair<const char*, const char*> defaults[] = {{"serialPortName", "COM13"},
+                                                          {"wheelRadius", "0.062"},
+                                                          {"axleTrack", "0.400"},
+                                                          {"rotEncoderResolution", "800"},
+                                                          {"wheelGearRatio", "15"}};
+  for (const auto& parameter : defaults) EXPECT_EQ(h.config(parameter.first), parameter.second);
 }
 
 }  // namespace

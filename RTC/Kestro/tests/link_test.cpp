@@ -2,7 +2,10 @@
 // frames on the line, failures and stopping.
 #include <gtest/gtest.h>
 
+#include <win32_testing/Faults.h>
+
 #include <chrono>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -234,6 +237,34 @@ TEST(SerialLink, RefusedCommandEndsTheSenderOnly) {
   EXPECT_TRUE(base.frames().empty());
 }
 
+// Neither the packets nor the commands queued before a stop come out after the next start: the
+// commands left behind by a sender that ended early and the packets nobody took are dropped.
+TEST(SerialLink, NothingQueuedBeforeAStopComesOutAfterTheNextStart) {
+  BaseSim talking({"--rate", "200"}), silent({"--silent-after", "0"});
+  SerialIOWindows link;
+  OutputCapture capture;
+  ASSERT_EQ(LINK_OK, link.start(talking.device().c_str()));
+  BaseSensorData data;
+  ASSERT_TRUE(waitUntil([&] { return link.getSensorData(data) == LINK_OK; }));
+  link.sendRotVelCmd(150, 0);
+  ASSERT_TRUE(
+      waitUntil([&] { return capture.err().find("Failed to build") != std::string::npos; }));
+  // Left behind, as the sender has ended; packets queue up meanwhile.
+  link.sendRotVelCmd(5, 5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  link.stop();
+
+  ASSERT_EQ(LINK_OK, link.start(silent.device().c_str()));
+  EXPECT_EQ(LINK_NO_DATA, link.getSensorData(data));
+  link.sendRotVelCmd(6, 6);
+  EXPECT_TRUE(waitUntil([&] { return !silent.frames().empty(); }));
+  link.stop();
+  capture.finish();
+  const auto frames = silent.frames();
+  ASSERT_EQ(1u, frames.size());
+  EXPECT_EQ(6, frames[0].left);
+}
+
 TEST(SerialLink, StartsAgainAfterStop) {
   BaseSim base({"--rate", "200"});
   SerialIOWindows link;
@@ -252,6 +283,7 @@ TEST(SerialLink, StartsAgainAfterStop) {
   const auto frames = base.frames();
   ASSERT_EQ(2u, frames.size());
   EXPECT_EQ(2, frames[1].left);
+  EXPECT_EQ((frames[0].seq + 1) % 256, frames[1].seq) << "the frame counter runs on";
 }
 
 TEST(SerialLink, StopsWithinASecondAfterTheDeviceVanished) {
@@ -310,6 +342,83 @@ TEST(SerialLink, TwoLinksNeverShareASequenceNumber) {
   EXPECT_GT(sent, static_cast<size_t>(commands));
   EXPECT_LT(sent, 256u);
 }
+
+// A base that never takes the line's output (CTS held off): stop still returns, as every write
+// ends at its time-out.
+TEST(SerialLink, StopReturnsWhileTheLineIsHeld) {
+  BaseSim base;
+  SerialIOWindows link;
+  OutputCapture capture;
+  ASSERT_EQ(LINK_OK, link.start(base.device().c_str()));
+  win32_testing::holdOutput(true);
+  link.sendRotVelCmd(1, 1);
+  ASSERT_TRUE(waitUntil([] { return win32_testing::heldWrites() > 0; }));
+  std::future<int> stopped = std::async(std::launch::async, [&] { return link.stop(); });
+  const bool returned = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  win32_testing::clearFaults();  // lets a hanging stop finish
+  stopped.wait();
+  capture.finish();
+  EXPECT_TRUE(returned) << "stop hung on the held line";
+  EXPECT_NE(std::string::npos, capture.finalOut().find(STOP_LINES));
+}
+
+struct StartFailure {
+  const char* name;
+  win32_testing::Call call;
+  int skip;            // successful calls before the failing one
+  int status;          // of start
+  size_t linesBefore;  // of the start lines, printed before the failure
+};
+
+void PrintTo(const StartFailure& f, std::ostream* os) { *os << f.name; }
+
+class SerialLinkStartFailure : public ::testing::TestWithParam<StartFailure> {};
+
+// A failed start reports the call, leaves no handle open and no thread running, and the next
+// start succeeds.
+TEST_P(SerialLinkStartFailure, ReleasesWhatItAcquired) {
+  BaseSim base({"--rate", "200"});
+  SerialIOWindows link;
+  OutputCapture capture;
+  const std::size_t handlesBefore = win32_testing::openHandles();
+  win32_testing::failCall(GetParam().call, ERROR_GEN_FAILURE, GetParam().skip);
+  EXPECT_EQ(GetParam().status, link.start(base.device().c_str()));
+  win32_testing::clearFaults();
+  EXPECT_FALSE(link.isStarted());
+  EXPECT_EQ(handlesBefore, win32_testing::openHandles());
+  const std::string failedOut = capture.out();
+
+  ASSERT_EQ(LINK_OK, link.start(base.device().c_str()));
+  BaseSensorData data;
+  EXPECT_TRUE(waitUntil([&] { return link.getSensorData(data) == LINK_OK; }));
+  link.stop();
+  capture.finish();
+  EXPECT_EQ(handlesBefore, win32_testing::openHandles());
+  const auto lines = linktest::lines(startLines(base.device()));
+  std::string expectedOut;
+  for (size_t k = 0; k < GetParam().linesBefore; ++k) expectedOut += lines[k] + "\n";
+  EXPECT_EQ(expectedOut +
+                "SerialIOWindows::start(): A device attached to the system is not functioning."
+                "\r\n\n",
+            failedOut);
+  EXPECT_EQ(failedOut + startLines(base.device()) + STOP_LINES, capture.finalOut())
+      << "nothing of the failed start runs on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SerialLinkStartFailure,
+    ::testing::Values(
+        StartFailure{"GetCommState", win32_testing::Call::GetCommState, 0, LINK_PORT_ERROR, 2},
+        StartFailure{"SetCommState", win32_testing::Call::SetCommState, 0, LINK_PORT_ERROR, 2},
+        StartFailure{"SetCommTimeouts", win32_testing::Call::SetCommTimeouts, 0, LINK_PORT_ERROR,
+                     2},
+        StartFailure{"ReceiverThread", win32_testing::Call::CreateThread, 0,
+                     LINK_RECEIVER_THREAD_ERROR, 3},
+        StartFailure{"SenderThread", win32_testing::Call::CreateThread, 1, LINK_SENDER_THREAD_ERROR,
+                     4}),
+    [](const ::testing::TestParamInfo<StartFailure>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace Kestro

@@ -132,13 +132,17 @@ void Harness::checkType(const std::string& port, const std::string& type, bool i
                                 ", not " + type);
 }
 
-bool Harness::injectBytes(const std::string& port, const unsigned char* data, unsigned long size,
-                          std::string* error) {
+RTC::InPortBase& Harness::findInPort(const std::string& port) const {
   RTC::PortBase* found = impl_->core().findPort(port);
   if (found == nullptr || !found->core().isInPort())
     throw std::invalid_argument(instanceName() + " has no in-port \"" + port + "\"");
+  return *static_cast<RTC::InPortBase*>(found);
+}
+
+bool Harness::injectBytes(const std::string& port, const unsigned char* data, unsigned long size,
+                          std::string* error) {
   std::string why;
-  const bool taken = static_cast<RTC::InPortBase*>(found)->putEncoded(data, size, why);
+  const bool taken = findInPort(port).putEncoded(data, size, why);
   if (error != nullptr) *error = why;
   return taken;
 }

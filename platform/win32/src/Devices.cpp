@@ -177,6 +177,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
   const auto* bytes = static_cast<const unsigned char*>(lpBuffer);
   DWORD put = 0;
   while (put < nNumberOfBytesToWrite) {
+    if (!win32::waitForOutput(totalMs != 0, deadline)) break;  // held until the time-out
     const Ready ready = waitFor(device->fd, POLLOUT, pollTimeout(totalMs != 0, deadline));
     if (ready == Ready::timeout) break;
     ssize_t n =
@@ -195,6 +196,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 }
 
 BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) {
+  if (win32::failsNow(win32_testing::Call::GetCommState)) return FALSE;
   auto device = win32::find<win32::Device>(hFile);
   if (!device) return FALSE;
   termios tio;
@@ -240,6 +242,7 @@ BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) {
 }
 
 BOOL SetCommState(HANDLE hFile, LPDCB lpDCB) {
+  if (win32::failsNow(win32_testing::Call::SetCommState)) return FALSE;
   auto device = win32::find<win32::Device>(hFile);
   if (!device) return FALSE;
   termios tio;
@@ -302,6 +305,7 @@ BOOL GetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) {
 }
 
 BOOL SetCommTimeouts(HANDLE hFile, LPCOMMTIMEOUTS lpCommTimeouts) {
+  if (win32::failsNow(win32_testing::Call::SetCommTimeouts)) return FALSE;
   auto device = win32::find<win32::Device>(hFile);
   if (!device) return FALSE;
   if (!isatty(device->fd)) {

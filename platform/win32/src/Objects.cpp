@@ -46,6 +46,11 @@ std::shared_ptr<Object> unregisterObject(HANDLE handle) {
   return object;
 }
 
+std::size_t objectCount() {
+  std::lock_guard<std::mutex> guard(registryLock);
+  return registry().size();
+}
+
 }  // namespace win32
 
 BOOL CloseHandle(HANDLE hObject) {

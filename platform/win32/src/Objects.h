@@ -5,7 +5,11 @@
 #include <pthread.h>
 #include <windows.h>
 
+#include <win32_testing/Faults.h>
+
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -47,6 +51,7 @@ struct Event : Object {
 HANDLE registerObject(std::shared_ptr<Object> object);
 std::shared_ptr<Object> findObject(HANDLE handle);
 std::shared_ptr<Object> unregisterObject(HANDLE handle);
+std::size_t objectCount();
 
 template <class T>
 std::shared_ptr<T> find(HANDLE handle) {
@@ -57,5 +62,11 @@ std::shared_ptr<T> find(HANDLE handle) {
 
 // Sets the calling thread's last error from an errno value.
 void setLastErrorFromErrno(int error);
+
+// True (last error set) when a test made `call` fail this time.
+bool failsNow(win32_testing::Call call);
+// Returns at once unless a test holds the output; then waits until it is released (true) or the
+// deadline passes (false).
+bool waitForOutput(bool hasDeadline, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace win32

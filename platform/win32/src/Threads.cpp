@@ -70,6 +70,7 @@ void Event::set(bool state) {
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize,
                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD,
                     LPDWORD lpThreadId) {
+  if (win32::failsNow(win32_testing::Call::CreateThread)) return nullptr;
   auto thread = std::make_shared<win32::Thread>();
   auto* info = new win32::StartInfo{lpStartAddress, lpParameter, thread};
   pthread_attr_t attributes;

@@ -16,6 +16,7 @@
 #define RTM_TESTING_HARNESS_H
 
 #include <rtm/CdrCodec.h>
+#include <rtm/DataInPort.h>
 #include <rtm/Manager.h>
 #include <rtm/RTObject.h>
 
@@ -70,6 +71,13 @@ class Harness {
                      &error))
       throw std::logic_error("sample refused: " + error);
   }
+  // The named in-port itself, for a test that looks into its buffer. Throws
+  // std::invalid_argument for an unknown port or a different data type.
+  template <class T>
+  RTC::InPort<T>& inPort(const std::string& port) {
+    checkType(port, RTC::cdr::dataTypeName<T>(), true);
+    return dynamic_cast<RTC::InPort<T>&>(findInPort(port));
+  }
   // Puts raw bytes as they would arrive from a connection; false (error set) when refused.
   bool injectBytes(const std::string& port, const unsigned char* data, unsigned long size,
                    std::string* error = nullptr);
@@ -99,6 +107,7 @@ class Harness {
 
  private:
   void checkType(const std::string& port, const std::string& type, bool in_port) const;
+  RTC::InPortBase& findInPort(const std::string& port) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
