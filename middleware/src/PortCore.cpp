@@ -49,7 +49,7 @@ std::string PortCore::fullName() const { return owner() + "." + port_.getName();
 void PortCore::addConnection(const RTCRemote::ConnectionProfile& profile,
                              std::unique_ptr<Sink> sink, OutPortStamp stamp) {
   std::lock_guard<std::mutex> lock(mutex_);
-  connections_.push_back(Connection{profile, std::move(sink), stamp, false});
+  connections_.push_back(Connection{profile, std::move(sink), stamp, false, false});
   connectionCount_ = connections_.size();
 }
 
@@ -67,6 +67,13 @@ std::vector<std::pair<std::string, std::unique_ptr<Sink>>> PortCore::removeConne
   }
   connectionCount_ = connections_.size();
   return removed;
+}
+
+bool PortCore::connectedTo(RTCRemote::Port_ptr peer) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const Connection& c : connections_)
+    if (c.sink && c.sink->leadsTo(peer)) return true;
+  return false;
 }
 
 bool PortCore::deliver(const unsigned char* data, unsigned long size) {
@@ -92,21 +99,27 @@ bool PortCore::deliver(const unsigned char* data, unsigned long size) {
     }
     std::string why;
     const Sink::Result result = it->sink->push(sample, size, why);
+    const std::string reader = std::string(it->profile.in_port);
     if (result == Sink::Result::Lost) {
       report(owner_ + "." + port_.getName() + ": connection " + std::string(it->profile.id) +
-             " to " + std::string(it->profile.in_port) + " lost (" + why + "), dropped");
+             " to " + reader + " lost (" + why + "), dropped");
       it = connections_.erase(it);
       connectionCount_ = connections_.size();
       all_taken = false;
       continue;
     }
+    if (result == Sink::Result::Stalled && !it->stalled)
+      report(owner_ + "." + port_.getName() + ": " + reader + " does not answer (" + why +
+             "), skipped until it does");
+    if (result == Sink::Result::Taken && it->stalled)
+      report(owner_ + "." + port_.getName() + ": " + reader + " answers again");
+    if (result != Sink::Result::Refused) it->stalled = result == Sink::Result::Stalled;
     if (result == Sink::Result::Refused) {
-      all_taken = false;
       if (!it->refusalReported)
-        report(owner_ + "." + port_.getName() + ": " + std::string(it->profile.in_port) +
-               " refused a sample (" + why + ")");
+        report(owner_ + "." + port_.getName() + ": " + reader + " refused a sample (" + why + ")");
       it->refusalReported = true;
     }
+    if (result != Sink::Result::Taken) all_taken = false;
     ++it;
   }
   return all_taken;
@@ -114,7 +127,7 @@ bool PortCore::deliver(const unsigned char* data, unsigned long size) {
 
 void PortCore::attach(const RTCRemote::ConnectionProfile& profile) {
   std::lock_guard<std::mutex> lock(mutex_);
-  connections_.push_back(Connection{profile, nullptr, OutPortStamp::None, false});
+  connections_.push_back(Connection{profile, nullptr, OutPortStamp::None, false, false});
 }
 
 void PortCore::detach(const std::string& connection_id) {
