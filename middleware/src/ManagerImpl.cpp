@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "ComponentCore.h"
@@ -57,6 +58,7 @@ void installSignalHandlers(int wake_fd) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);  // a closing terminal ends the program in order too
 }
 
 Manager*& processManager() {
@@ -72,14 +74,25 @@ std::string endpointUri(const std::string& endpoint) {
   return "giop:tcp:" + endpoint;
 }
 
-double rateFrom(const std::string& text, const std::string& where) {
-  double rate = 0;
-  if (text.empty()) return kDefaultRate;
-  if (!coil::stringTo(rate, text.c_str()) || !(rate > 0)) {
-    report(where + ": exec_cxt.periodic.rate \"" + text + "\" refused, using 1000");
-    return kDefaultRate;
+constexpr double kHighestRate = 1e6;  // [Hz]: a period of one microsecond
+
+// An execution-context rate from its setting; false (error says why) when it cannot work.
+bool rateFrom(const std::string& text, const std::string& where, double& rate,
+              std::string& error) {
+  rate = kDefaultRate;
+  if (text.empty()) return true;
+  double value = 0;
+  const bool parsed = coil::stringTo(value, text.c_str());
+  if (parsed && (!std::isfinite(value) || value > kHighestRate)) {
+    error = where + ": exec_cxt.periodic.rate \"" + text +
+            "\" cannot work (a finite rate in Hz, a period of 1 us or more)";
+    return false;
   }
-  return rate;
+  if (!parsed || !(value > 0))
+    report(where + ": exec_cxt.periodic.rate \"" + text + "\" refused, using 1000");
+  else
+    rate = value;
+  return true;
 }
 
 // dataport.call_timeout [s] as omniORB's milliseconds.
@@ -179,9 +192,8 @@ bool ManagerImpl::startOrb() {
     poa_manager->activate();
     object_ = activateManagerObject(*this, poa_, gate_);
   } catch (...) {
-    report("cannot start the ORB on " + endpoint + " (" + describeCurrentException() + ")");
-    orb_ = CORBA::ORB::_nil();
-    return false;
+    fatal("corba.endpoint: cannot start the ORB on " + endpoint + " (" +
+          describeCurrentException() + ")");
   }
   naming_.reset(
       new NamingClient(orb_, config_.getProperty("corba.nameservers", kDefaultNameServers)));
@@ -209,12 +221,18 @@ void ManagerImpl::loadModules() {
 
 bool ManagerImpl::activate() {
   if (activated_) return true;
+  double rate = 0;
+  std::string error;
+  if (!rateFrom(config_.getProperty("exec_cxt.periodic.rate"), "manager", rate, error))
+    fatal(error);
   if (!inProcess_ && !startOrb()) return false;
   activated_ = true;
+  starting_ = true;
   loadModules();
   if (initProc_ != nullptr) initProc_(&owner_);
   for (const std::string& type : listItems(config_.getProperty("manager.components.precreate")))
     createComponent(type);
+  starting_ = false;
   // Published last: a tool that finds the manager can create every type its modules brought.
   if (!inProcess_) publishManager();
   return true;
@@ -329,6 +347,14 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name, std::s
   }
 
   const coil::Properties component_config = componentConfig(factory.profile, instance);
+  const std::string own_rate = component_config.getProperty("exec_cxt.periodic.rate");
+  double rate = 0;
+  if (!(own_rate.empty()
+            ? rateFrom(config_.getProperty("exec_cxt.periodic.rate"), "manager", rate, error)
+            : rateFrom(own_rate, instance, rate, error))) {
+    if (starting_ && !inProcess_) fatal(error);
+    return nullptr;
+  }
   RTObject_impl* component = nullptr;
   try {
     component = factory.create(&owner_);
@@ -348,10 +374,6 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name, std::s
     return nullptr;
   }
 
-  const std::string own_rate = component_config.getProperty("exec_cxt.periodic.rate");
-  const double rate = own_rate.empty()
-                          ? rateFrom(config_.getProperty("exec_cxt.periodic.rate"), "manager")
-                          : rateFrom(own_rate, instance);
   const std::string context_type =
       inProcess_ ? "ExtTrigExecutionContext" : config_.getProperty("exec_cxt.periodic.type");
   core.attachContext(makeExecutionContext(context_type, core, rate));

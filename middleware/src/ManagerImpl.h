@@ -82,6 +82,7 @@ class ManagerImpl {
   const bool inProcess_;
   Manager::ModuleInitProc initProc_ = nullptr;
   bool activated_ = false;
+  bool starting_ = false;  // in activate(): a component setting that cannot work ends the program
   int wakePipe_[2] = {-1, -1};
   std::thread waiter_;  // runManager(true)
 
