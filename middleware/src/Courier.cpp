@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Report.h"
+
 namespace RTC {
 namespace {
 
@@ -11,9 +13,13 @@ constexpr std::size_t kQueuedBytes = 16 << 20;
 
 }  // namespace
 
-Courier::Courier(std::unique_ptr<Sink> reader, std::chrono::milliseconds retry_pause)
+Courier::Courier(std::unique_ptr<Sink> reader, std::chrono::milliseconds retry_pause,
+                 std::string writer, std::string reader_name, std::string id)
     : reader_(std::move(reader)),
       retryPause_(retry_pause),
+      writer_(std::move(writer)),
+      readerName_(std::move(reader_name)),
+      id_(std::move(id)),
       queue_(kQueuedSamples, kQueuedBytes),
       thread_([this] { run(); }) {}
 
@@ -33,17 +39,29 @@ Sink::Result Courier::push(const unsigned char* data, unsigned long size, std::s
     return Result::Lost;
   }
   queue_.push(data, size);
-  if (!stalled_) wake_.notify_one();
-  if (refused_) {
-    refused_ = false;
-    why = refusedWhy_;
-    return Result::Refused;
-  }
-  if (stalled_) {
-    why = stallWhy_;
-    return Result::Stalled;
-  }
+  if (stalled_) return Result::Stalled;
+  wake_.notify_one();
   return Result::Taken;
+}
+
+bool Courier::lost() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lost_;
+}
+
+void Courier::setStalled(bool stalled, const std::string& why) {
+  if (stalled == stalled_) return;
+  stalled_ = stalled;
+  if (stalled)
+    report(writer_ + ": " + readerName_ + " does not answer (" + why + "), skipped until it does");
+  else
+    report(writer_ + ": " + readerName_ + " answers again");
+}
+
+void Courier::setLost(const std::string& why) {
+  lost_ = true;
+  lostWhy_ = why;
+  report(writer_ + ": connection " + id_ + " to " + readerName_ + " lost (" + why + "), dropped");
 }
 
 bool Courier::awaitWork(std::unique_lock<std::mutex>& lock) {
@@ -60,11 +78,10 @@ bool Courier::awaitWork(std::unique_lock<std::mutex>& lock) {
     const Result answer = reader_->answer(why);
     lock.lock();
     if (answer == Result::Lost) {
-      lost_ = true;
-      lostWhy_ = why;
+      setLost(why);
       return false;
     }
-    stalled_ = answer == Result::Stalled;
+    setStalled(answer == Result::Stalled, why);
   }
 }
 
@@ -77,22 +94,14 @@ void Courier::run() {
     std::string why;
     const Result result = reader_->push(sample.data(), sample.size(), why);
     lock.lock();
-    switch (result) {
-      case Result::Taken:
-        break;
-      case Result::Refused:
-        refused_ = true;
-        refusedWhy_ = why;
-        break;
-      case Result::Stalled:
-        stalled_ = true;
-        stallWhy_ = why;
-        break;
-      case Result::Lost:
-        lost_ = true;
-        lostWhy_ = why;
-        return;
+    if (result == Result::Lost) {
+      setLost(why);
+      return;
     }
+    setStalled(result == Result::Stalled, why);
+    if (result == Result::Refused && !refusalReported_)
+      report(writer_ + ": " + readerName_ + " refused a sample (" + why + ")");
+    if (result == Result::Refused) refusalReported_ = true;
   }
 }
 

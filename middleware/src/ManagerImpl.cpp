@@ -6,7 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +39,7 @@ constexpr const char* kConnectionWatchPeriodUs = "1000000";
 // writer only briefly before the connection is dropped.
 constexpr const char* kDefaultCallTimeout = "0.25";  // [s]
 constexpr double kLongestCallTimeout = 3600;         // [s]
+constexpr double kDefaultNamingInterval = 10.0;      // [s]
 
 int g_signalWakeFd = -1;  // write end of the running manager's wake pipe
 
@@ -234,8 +238,58 @@ bool ManagerImpl::activate() {
     createComponent(type);
   starting_ = false;
   // Published last: a tool that finds the manager can create every type its modules brought.
-  if (!inProcess_) publishManager();
+  if (!inProcess_) {
+    publishManager();
+    startNamingUpdates();
+  }
   return true;
+}
+
+void ManagerImpl::startNamingUpdates() {
+  std::string enable = config_.getProperty("naming.update.enable", "YES");
+  for (char& c : enable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (enable == "NO") return;
+  if (enable != "YES") report("naming.update.enable \"" + enable + "\" is neither YES nor NO, using YES");
+  const std::string text = config_.getProperty("naming.update.interval");
+  double seconds = kDefaultNamingInterval;
+  if (!text.empty() &&
+      (!coil::stringTo(seconds, text.c_str()) || !std::isfinite(seconds) || !(seconds > 0))) {
+    report("naming.update.interval \"" + text + "\" refused (seconds above 0), using 10");
+    seconds = kDefaultNamingInterval;
+  }
+  const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(std::min(seconds, kLongestCallTimeout)));
+  namingUpdater_ = std::thread([this, interval] {
+    std::unique_lock<std::mutex> lock(updaterMutex_);
+    while (!updaterWake_.wait_for(lock, interval, [this] { return stopUpdates_; })) {
+      lock.unlock();
+      rebindNames();
+      lock.lock();
+    }
+  });
+}
+
+void ManagerImpl::stopNamingUpdates() {
+  {
+    std::lock_guard<std::mutex> lock(updaterMutex_);
+    stopUpdates_ = true;
+  }
+  updaterWake_.notify_all();
+  if (namingUpdater_.joinable()) namingUpdater_.join();
+}
+
+void ManagerImpl::rebindNames() {
+  std::vector<std::pair<CosNaming::Name, CORBA::Object_var>> bindings;
+  for (const CosNaming::Name& name : names_)
+    bindings.emplace_back(name, CORBA::Object::_duplicate(object_.in()));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& instance : instances_)
+      for (const CosNaming::Name& name : instance->names)
+        bindings.emplace_back(name,
+                              CORBA::Object::_duplicate(instance->component->core().object()));
+  }
+  for (const auto& binding : bindings) naming_->bind(binding.first, binding.second.in());
 }
 
 void ManagerImpl::waitForWake() {
@@ -416,6 +470,7 @@ void ManagerImpl::destroy(Instance& instance) {
 
 void ManagerImpl::shutdown() {
   if (gate_) gate_->close();  // no remote create_component from here on
+  stopNamingUpdates();
   std::lock_guard<std::mutex> shutting(shutdownMutex_);
   std::vector<std::unique_ptr<Instance>> instances;
   {

@@ -22,7 +22,8 @@ class ServantGate;
 // Where one connection of an out-port sends the samples.
 class Sink {
  public:
-  // Stalled: no answer within the call time-out; Lost: the reader is gone for good.
+  // Stalled: no answer within the call time-out; Lost: the reader is gone for good. A sink
+  // reports its own troubles.
   enum class Result { Taken, Refused, Stalled, Lost };
   virtual ~Sink() = default;
   // Called with the port's connection lock held, one sample at a time.
@@ -32,6 +33,8 @@ class Sink {
     (void)why;
     return Result::Taken;
   }
+  // True once the reader is known to be gone (the connection goes with the next write).
+  virtual bool lost() const { return false; }
   // True when this sink delivers to peer (compared without a remote call).
   virtual bool leadsTo(RTCRemote::Port_ptr peer) const = 0;
   // Best-effort notice to the peer that the connection is gone.
@@ -78,8 +81,6 @@ class PortCore {
     RTCRemote::ConnectionProfile profile;
     std::unique_ptr<Sink> sink;  // out-port side only
     OutPortStamp stamp;
-    bool refusalReported;
-    bool stalled;  // reported as not answering
   };
 
   PortBase& port_;

@@ -235,10 +235,10 @@ class OutPortServant : public PortServant<POA_RTCRemote::OutPort> {
              ")");
     }
     std::unique_ptr<Sink> reader(new RemoteSink(target, policy.in));
-    core_.addConnection(profile,
-                        std::unique_ptr<Sink>(new Courier(std::move(reader),
-                                                          std::chrono::milliseconds(callTimeoutMs_))),
-                        policy.out);
+    std::unique_ptr<Sink> courier(new Courier(std::move(reader),
+                                              std::chrono::milliseconds(callTimeoutMs_),
+                                              core_.fullName(), peer_name, id));
+    core_.addConnection(profile, std::move(courier), policy.out);
     return CORBA::string_dup(id.c_str());
   }
 

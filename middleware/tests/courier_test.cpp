@@ -51,6 +51,7 @@ class Reader : public RTC::Sink {
  public:
   Result push(const unsigned char* data, unsigned long, std::string& why) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    ++calls_;
     if (mode_ != Result::Taken) {
       why = "set so";
       return mode_;
@@ -70,6 +71,10 @@ class Reader : public RTC::Sink {
     std::lock_guard<std::mutex> lock(mutex_);
     mode_ = mode;
   }
+  int calls() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+  }
   std::vector<int> got() {
     std::lock_guard<std::mutex> lock(mutex_);
     return got_;
@@ -78,6 +83,7 @@ class Reader : public RTC::Sink {
  private:
   std::mutex mutex_;
   Result mode_ = Result::Taken;
+  int calls_ = 0;
   std::vector<int> got_;
 };
 
@@ -100,7 +106,8 @@ Result pushValue(RTC::Courier& courier, int value) {
 class CourierTest : public testing::Test {
  protected:
   Reader* reader_ = new Reader;
-  RTC::Courier courier_{std::unique_ptr<RTC::Sink>(reader_), std::chrono::milliseconds(1)};
+  RTC::Courier courier_{std::unique_ptr<RTC::Sink>(reader_), std::chrono::milliseconds(1), "W0.out",
+                       "R0.in", "c1"};
 };
 
 TEST_F(CourierTest, AHealthyReaderGetsEverySampleInOrder) {
@@ -140,13 +147,17 @@ TEST_F(CourierTest, AReaderThatIsGoneIsReportedLostForGood) {
   EXPECT_TRUE(reader_->got().empty());
 }
 
-TEST_F(CourierTest, ARefusalShowsOnceInTheNextPush) {
+TEST_F(CourierTest, ARefusedSampleIsReportedOnceAndTheNextOnesGoOut) {
   reader_->set(Result::Refused);
-  pushValue(courier_, 0);
-  ASSERT_TRUE(eventually([&] { return pushValue(courier_, 1) == Result::Refused; }));
+  testing::internal::CaptureStderr();
+  for (int v = 0; v < 3; ++v) EXPECT_EQ(pushValue(courier_, v), Result::Taken);
+  ASSERT_TRUE(eventually([&] { return reader_->calls() == 3; }));
   reader_->set(Result::Taken);
-  ASSERT_TRUE(eventually([&] { return reader_->got().size() == 1; }));
-  EXPECT_EQ(pushValue(courier_, 2), Result::Taken);
+  EXPECT_EQ(pushValue(courier_, 4), Result::Taken);
+  ASSERT_TRUE(eventually([&] { return !reader_->got().empty(); }));
+  EXPECT_EQ(reader_->got().back(), 4);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "rtm: W0.out: R0.in refused a sample (set so)\n");
 }
 
 }  // namespace
