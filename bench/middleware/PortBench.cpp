@@ -17,13 +17,13 @@
 // The reader spins on isNew() in a thread of its own and measures the time from the writer's
 // stamp (CLOCK_MONOTONIC in tm) to the moment isNew() saw the sample; a plain reader only
 // buffers what arrives.
+#include <fcntl.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
 #include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm/idl/RTCRemoteSkel.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -197,10 +197,10 @@ std::pair<std::string, std::string> readIors(const std::string& ior_file) {
 
 pid_t startReader(const char* program, const std::string& ior_file, bool plain,
                   const char* kind = nullptr) {
+  const char* option = kind != nullptr ? kind : (plain ? "plain" : nullptr);
   const pid_t reader = fork();
   if (reader == 0) {
-    execl(program, program, "reader", ior_file.c_str(), kind ? kind : plain ? "plain" : nullptr,
-          static_cast<char*>(nullptr));
+    execl(program, program, "reader", ior_file.c_str(), option, static_cast<char*>(nullptr));
     _exit(127);
   }
   return reader;
@@ -368,9 +368,10 @@ int runStopped(const char* program, double stop_seconds) {
     RTCRemote::InPort_var sink = RTCRemote::InPort::_narrow(object);
     CORBA::String_var connection = out->connect(sink, RTCRemote::PropertyList());
   }
-  std::printf("a 100 Hz writer, %d readers in their own processes, stopped for %.1f s, "
-              "dataport.call_timeout as the manager's default\n",
-              kStoppable + 1, stop_seconds);
+  std::printf(
+      "a 100 Hz writer, %d readers in their own processes, stopped for %.1f s, "
+      "dataport.call_timeout as the manager's default\n",
+      kStoppable + 1, stop_seconds);
   using Clock = std::chrono::steady_clock;
   for (const int stopped : {0, 1, kStoppable}) {
     for (int i = 1; i <= stopped; ++i) kill(readers[i], SIGSTOP);
@@ -394,7 +395,8 @@ int runStopped(const char* program, double stop_seconds) {
     std::vector<double> again(stopped, -1);
     const auto continued = Clock::now();
     for (int i = 1; i <= stopped; ++i) kill(readers[i], SIGCONT);
-    for (int pending = stopped; pending > 0 && Clock::now() - continued < std::chrono::seconds(10);) {
+    for (int pending = stopped;
+         pending > 0 && Clock::now() - continued < std::chrono::seconds(10);) {
       source->stampAndWrite();
       next += kPeriod;
       std::this_thread::sleep_until(next);

@@ -32,9 +32,7 @@ class Courier : public Sink {
   Result push(const unsigned char* data, unsigned long size, std::string& why) override;
   bool lost() const override;
   bool leadsTo(RTCRemote::Port_ptr peer) const override { return reader_->leadsTo(peer); }
-  void detachPeer(const std::string& connection_id) override {
-    reader_->detachPeer(connection_id);
-  }
+  void detachPeer(const std::string& connection_id) override { reader_->detachPeer(connection_id); }
 
  private:
   void run();

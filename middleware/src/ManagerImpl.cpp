@@ -81,8 +81,7 @@ std::string endpointUri(const std::string& endpoint) {
 constexpr double kHighestRate = 1e6;  // [Hz]: a period of one microsecond
 
 // An execution-context rate from its setting; false (error says why) when it cannot work.
-bool rateFrom(const std::string& text, const std::string& where, double& rate,
-              std::string& error) {
+bool rateFrom(const std::string& text, const std::string& where, double& rate, std::string& error) {
   rate = kDefaultRate;
   if (text.empty()) return true;
   double value = 0;
@@ -249,7 +248,8 @@ void ManagerImpl::startNamingUpdates() {
   std::string enable = config_.getProperty("naming.update.enable", "YES");
   for (char& c : enable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (enable == "NO") return;
-  if (enable != "YES") report("naming.update.enable \"" + enable + "\" is neither YES nor NO, using YES");
+  if (enable != "YES")
+    report("naming.update.enable \"" + enable + "\" is neither YES nor NO, using YES");
   const std::string text = config_.getProperty("naming.update.interval");
   double seconds = kDefaultNamingInterval;
   if (!text.empty() &&

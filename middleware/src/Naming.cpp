@@ -139,8 +139,7 @@ bool NamingClient::reach(Server& server) {
   return false;
 }
 
-bool NamingClient::missing(Server& server, const CosNaming::Name& name,
-                           CORBA::Object_ptr object) {
+bool NamingClient::missing(Server& server, const CosNaming::Name& name, CORBA::Object_ptr object) {
   CORBA::Object_var bound;
   try {
     bound = server.root->resolve(name);

@@ -6,8 +6,8 @@
 #include <omniORB4/CORBA.h>
 
 #include <mutex>
-#include <set>
 #include <omniORB4/Naming.hh>
+#include <set>
 #include <string>
 #include <vector>
 

@@ -9,8 +9,7 @@ constexpr std::size_t kSpareBuffers = 4;
 
 std::size_t SampleQueue::push(const unsigned char* data, std::size_t size) {
   std::size_t dropped = 0;
-  while (!samples_.empty() &&
-         (samples_.size() >= maxSamples_ || bytes_ + size > maxBytes_)) {
+  while (!samples_.empty() && (samples_.size() >= maxSamples_ || bytes_ + size > maxBytes_)) {
     bytes_ -= samples_.front().size();
     recycle(std::move(samples_.front()));
     samples_.pop_front();

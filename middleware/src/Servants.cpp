@@ -42,8 +42,7 @@ RTCRemote::PropertyList toList(const std::vector<std::pair<std::string, std::str
 // connection or a missing object means the reader is gone.
 Sink::Result callFailure(const CORBA::SystemException& e) {
   if (CORBA::TIMEOUT::_downcast(&e) != nullptr) return Sink::Result::Stalled;
-  if (CORBA::TRANSIENT::_downcast(&e) != nullptr ||
-      CORBA::COMM_FAILURE::_downcast(&e) != nullptr ||
+  if (CORBA::TRANSIENT::_downcast(&e) != nullptr || CORBA::COMM_FAILURE::_downcast(&e) != nullptr ||
       CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr)
     return Sink::Result::Lost;
   return Sink::Result::Refused;

@@ -1,4 +1,6 @@
 // A connection's queue and delivery thread, against a reader that answers, stalls or goes away.
+#include "Courier.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "Courier.h"
 #include "SampleQueue.h"
 
 namespace {
@@ -107,7 +108,7 @@ class CourierTest : public testing::Test {
  protected:
   Reader* reader_ = new Reader;
   RTC::Courier courier_{std::unique_ptr<RTC::Sink>(reader_), std::chrono::milliseconds(1), "W0.out",
-                       "R0.in", "c1"};
+                        "R0.in", "c1"};
 };
 
 TEST_F(CourierTest, AHealthyReaderGetsEverySampleInOrder) {

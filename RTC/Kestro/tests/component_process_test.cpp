@@ -216,7 +216,8 @@ TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
 std::string stopName(const testing::TestParamInfo<Stop>& info) { return nameOf(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Stops, KestroStop,
-                         testing::Values(Stop::Sigint, Stop::Sigterm, Stop::Sighup, Stop::RtctlExit),
+                         testing::Values(Stop::Sigint, Stop::Sigterm, Stop::Sighup,
+                                         Stop::RtctlExit),
                          stopName);
 
 #ifdef RTCD_PATH
