@@ -6,12 +6,18 @@
 //   rtm_port_bench stall [CYCLES]                 one writer, three readers in three processes:
 //                                                 write time per 1 ms cycle before and after one
 //                                                 reader is stopped (SIGSTOP)
-//   rtm_port_bench reader IOR_FILE [plain]        the reader alone (until SIGTERM)
-//   rtm_port_bench writer IOR_FILE WRITES port|floor   a burst without timing (for callgrind)
+//   rtm_port_bench stopped [SECONDS]              a 100 Hz writer, nine readers: 0, 1 and 8 of them
+//                                                 stopped (SIGSTOP) for SECONDS, then continued:
+//                                                 rate kept, longest write, time until each
+//                                                 continued reader receives again
+//   rtm_port_bench reader IOR_FILE [plain|count]  the reader alone (until SIGTERM); count: adds
+//                                                 each sample to a counter in IOR_FILE.n
+//   rtm_port_bench writer IOR_FILE WRITES port|floor   paced writes without timing (for callgrind)
 //
 // The reader spins on isNew() in a thread of its own and measures the time from the writer's
 // stamp (CLOCK_MONOTONIC in tm) to the moment isNew() saw the sample; a plain reader only
 // buffers what arrives.
+#include <fcntl.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
@@ -19,6 +25,7 @@
 #include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm/idl/RTCRemoteSkel.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -112,7 +119,18 @@ CORBA::ORB_ptr theOrb() {
   return CORBA::ORB_init(argc, nullptr);  // the manager's ORB
 }
 
-int runReader(const char* program, const std::string& ior_file, bool plain) {
+// A counter of samples received, shared between a counting reader and the writer.
+std::atomic<std::uint64_t>* sharedCounter(const std::string& ior_file) {
+  const int fd = open((ior_file + ".n").c_str(), O_RDWR | O_CREAT, 0600);
+  if (fd < 0 || ftruncate(fd, sizeof(std::uint64_t)) != 0) std::abort();
+  void* at = mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  if (at == MAP_FAILED) std::abort();
+  return static_cast<std::atomic<std::uint64_t>*>(at);
+}
+
+int runReader(const char* program, const std::string& ior_file, bool plain,
+              std::atomic<std::uint64_t>* counter = nullptr) {
   RTC::Manager* manager = startManager(program);
   coil::Properties profile(sinkSpec);
   manager->registerFactory(profile, RTC::Create<Sink>, RTC::Delete<Sink>);
@@ -137,6 +155,11 @@ int runReader(const char* program, const std::string& ior_file, bool plain) {
   std::vector<std::int64_t> latencies;
   std::thread watcher([&] {
     while (!stop.load(std::memory_order_relaxed)) {
+      if (counter != nullptr) {  // at 100 Hz: no need to spin
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (sink->inPort.read()) counter->fetch_add(1);
+        continue;
+      }
       if (!sink->inPort.isNew()) continue;
       const std::int64_t seen = monotonicNs();
       sink->inPort.read();
@@ -172,11 +195,12 @@ std::pair<std::string, std::string> readIors(const std::string& ior_file) {
   return {sink_ior, floor_ior};
 }
 
-pid_t startReader(const char* program, const std::string& ior_file, bool plain) {
+pid_t startReader(const char* program, const std::string& ior_file, bool plain,
+                  const char* kind = nullptr) {
+  const char* option = kind != nullptr ? kind : (plain ? "plain" : nullptr);
   const pid_t reader = fork();
   if (reader == 0) {
-    execl(program, program, "reader", ior_file.c_str(), plain ? "plain" : nullptr,
-          static_cast<char*>(nullptr));
+    execl(program, program, "reader", ior_file.c_str(), option, static_cast<char*>(nullptr));
     _exit(127);
   }
   return reader;
@@ -321,6 +345,88 @@ int runStall(const char* program, int cycles) {
   return 0;
 }
 
+int runStopped(const char* program, double stop_seconds) {
+  constexpr int kStoppable = 8;
+  constexpr auto kPeriod = std::chrono::milliseconds(10);  // 100 Hz
+  std::vector<std::string> ior_files;
+  std::vector<pid_t> readers;
+  std::vector<std::atomic<std::uint64_t>*> received;
+  for (int i = 0; i <= kStoppable; ++i) {  // reader 0 keeps running
+    ior_files.push_back("/tmp/rtm_port_bench." + std::to_string(getpid()) + "." +
+                        std::to_string(i) + ".ior");
+    received.push_back(sharedCounter(ior_files.back()));
+    readers.push_back(startReader(program, ior_files.back(), false, "count"));
+  }
+  RTC::Manager* manager = startManager(program);
+  coil::Properties profile(sourceSpec);
+  manager->registerFactory(profile, RTC::Create<Source>, RTC::Delete<Source>);
+  Source* source = dynamic_cast<Source*>(manager->createComponent("Source"));
+  CORBA::ORB_var orb = theOrb();
+  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(source->outPort.core().object());
+  for (const std::string& ior_file : ior_files) {
+    CORBA::Object_var object = orb->string_to_object(readIors(ior_file).first.c_str());
+    RTCRemote::InPort_var sink = RTCRemote::InPort::_narrow(object);
+    CORBA::String_var connection = out->connect(sink, RTCRemote::PropertyList());
+  }
+  std::printf(
+      "a 100 Hz writer, %d readers in their own processes, stopped for %.1f s, "
+      "dataport.call_timeout as the manager's default\n",
+      kStoppable + 1, stop_seconds);
+  using Clock = std::chrono::steady_clock;
+  for (const int stopped : {0, 1, kStoppable}) {
+    for (int i = 1; i <= stopped; ++i) kill(readers[i], SIGSTOP);
+    std::int64_t longest = 0;
+    int writes = 0;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(stop_seconds));
+    auto next = start;
+    while (Clock::now() < end) {
+      const std::int64_t t0 = monotonicNs();
+      source->stampAndWrite();
+      longest = std::max(longest, monotonicNs() - t0);
+      ++writes;
+      next += kPeriod;
+      std::this_thread::sleep_until(next);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<std::uint64_t> before;
+    for (int i = 1; i <= stopped; ++i) before.push_back(received[i]->load());
+    std::vector<double> again(stopped, -1);
+    const auto continued = Clock::now();
+    for (int i = 1; i <= stopped; ++i) kill(readers[i], SIGCONT);
+    for (int pending = stopped;
+         pending > 0 && Clock::now() - continued < std::chrono::seconds(10);) {
+      source->stampAndWrite();
+      next += kPeriod;
+      std::this_thread::sleep_until(next);
+      for (int i = 1; i <= stopped; ++i)
+        if (again[i - 1] < 0 && received[i]->load() > before[i - 1]) {
+          again[i - 1] = std::chrono::duration<double>(Clock::now() - continued).count();
+          --pending;
+        }
+    }
+    std::printf("%d stopped: %.1f writes/s (%.0f%% of 100), longest write %.2f ms", stopped,
+                writes / seconds, writes / seconds, longest / 1e6);
+    if (stopped > 0) {
+      std::printf(", receiving again after");
+      for (double s : again) std::printf(s < 0 ? " never" : " %.2f", s);
+      std::printf(" s");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  for (pid_t reader : readers) kill(reader, SIGKILL);
+  for (pid_t reader : readers) waitpid(reader, nullptr, 0);
+  for (const std::string& ior_file : ior_files) {
+    unlink(ior_file.c_str());
+    unlink((ior_file + ".n").c_str());
+  }
+  manager->terminate();
+  manager->runManager(false);
+  return 0;
+}
+
 int runBurst(const char* program, const std::string& ior_file, int writes, bool floor_only) {
   Writer w = startWriter(program, ior_file);
   for (int i = 0; i < writes; ++i) {
@@ -328,6 +434,9 @@ int runBurst(const char* program, const std::string& ior_file, int writes, bool 
       w.floor->put(w.bytes);
     else
       w.source->stampAndWrite();
+    // Paced, so that a connection's thread sends every sample, as it does for a reader that
+    // keeps up; back to back, write() would mostly queue and drop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   RTC::Manager::instance()->terminate();
   RTC::Manager::instance()->runManager(false);
@@ -338,16 +447,20 @@ int runBurst(const char* program, const std::string& ior_file, int writes, bool 
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "reader" && argc == 4 && std::string(argv[3]) == "count")
+    return runReader(argv[0], argv[2], false, sharedCounter(argv[2]));
   if (mode == "reader" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "plain")))
     return runReader(argv[0], argv[2], argc == 4);
+  if (mode == "stopped" && (argc == 2 || (argc == 3 && std::atof(argv[2]) > 0)))
+    return runStopped(argv[0], argc == 3 ? std::atof(argv[2]) : 2.0);
   if (mode == "stall" && (argc == 2 || (argc == 3 && std::atoi(argv[2]) > 0)))
     return runStall(argv[0], argc == 3 ? std::atoi(argv[2]) : 3000);
   if (mode == "writer" && argc == 5)
     return runBurst(argv[0], argv[2], std::atoi(argv[3]), std::string(argv[4]) == "floor");
   if (argc == 1 || (argc == 2 && std::atoi(argv[1]) > 0))
     return runBoth(argv[0], argc == 2 ? std::atoi(argv[1]) : 20);
-  std::cerr << "usage: rtm_port_bench [ROUNDS] | stall [CYCLES] | reader IOR_FILE [plain] | "
-               "writer IOR_FILE WRITES port|floor"
+  std::cerr << "usage: rtm_port_bench [ROUNDS] | stall [CYCLES] | stopped [SECONDS] | "
+               "reader IOR_FILE [plain|count] | writer IOR_FILE WRITES port|floor"
             << std::endl;
   return 2;
 }

@@ -6,7 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "ComponentCore.h"
@@ -35,6 +39,7 @@ constexpr const char* kConnectionWatchPeriodUs = "1000000";
 // writer only briefly before the connection is dropped.
 constexpr const char* kDefaultCallTimeout = "0.25";  // [s]
 constexpr double kLongestCallTimeout = 3600;         // [s]
+constexpr double kDefaultNamingInterval = 10.0;      // [s]
 
 int g_signalWakeFd = -1;  // write end of the running manager's wake pipe
 
@@ -57,6 +62,7 @@ void installSignalHandlers(int wake_fd) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);  // a closing terminal ends the program in order too
 }
 
 Manager*& processManager() {
@@ -72,14 +78,24 @@ std::string endpointUri(const std::string& endpoint) {
   return "giop:tcp:" + endpoint;
 }
 
-double rateFrom(const std::string& text, const std::string& where) {
-  double rate = 0;
-  if (text.empty()) return kDefaultRate;
-  if (!coil::stringTo(rate, text.c_str()) || !(rate > 0)) {
-    report(where + ": exec_cxt.periodic.rate \"" + text + "\" refused, using 1000");
-    return kDefaultRate;
+constexpr double kHighestRate = 1e6;  // [Hz]: a period of one microsecond
+
+// An execution-context rate from its setting; false (error says why) when it cannot work.
+bool rateFrom(const std::string& text, const std::string& where, double& rate, std::string& error) {
+  rate = kDefaultRate;
+  if (text.empty()) return true;
+  double value = 0;
+  const bool parsed = coil::stringTo(value, text.c_str());
+  if (parsed && (!std::isfinite(value) || value > kHighestRate)) {
+    error = where + ": exec_cxt.periodic.rate \"" + text +
+            "\" cannot work (a finite rate in Hz, a period of 1 us or more)";
+    return false;
   }
-  return rate;
+  if (!parsed || !(value > 0))
+    report(where + ": exec_cxt.periodic.rate \"" + text + "\" refused, using 1000");
+  else
+    rate = value;
+  return true;
 }
 
 // dataport.call_timeout [s] as omniORB's milliseconds.
@@ -179,9 +195,8 @@ bool ManagerImpl::startOrb() {
     poa_manager->activate();
     object_ = activateManagerObject(*this, poa_, gate_);
   } catch (...) {
-    report("cannot start the ORB on " + endpoint + " (" + describeCurrentException() + ")");
-    orb_ = CORBA::ORB::_nil();
-    return false;
+    fatal("corba.endpoint: cannot start the ORB on " + endpoint + " (" +
+          describeCurrentException() + ")");
   }
   naming_.reset(
       new NamingClient(orb_, config_.getProperty("corba.nameservers", kDefaultNameServers)));
@@ -209,15 +224,72 @@ void ManagerImpl::loadModules() {
 
 bool ManagerImpl::activate() {
   if (activated_) return true;
+  double rate = 0;
+  std::string error;
+  if (!rateFrom(config_.getProperty("exec_cxt.periodic.rate"), "manager", rate, error))
+    fatal(error);
   if (!inProcess_ && !startOrb()) return false;
   activated_ = true;
+  starting_ = true;
   loadModules();
   if (initProc_ != nullptr) initProc_(&owner_);
   for (const std::string& type : listItems(config_.getProperty("manager.components.precreate")))
     createComponent(type);
+  starting_ = false;
   // Published last: a tool that finds the manager can create every type its modules brought.
-  if (!inProcess_) publishManager();
+  if (!inProcess_) {
+    publishManager();
+    startNamingUpdates();
+  }
   return true;
+}
+
+void ManagerImpl::startNamingUpdates() {
+  std::string enable = config_.getProperty("naming.update.enable", "YES");
+  for (char& c : enable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (enable == "NO") return;
+  if (enable != "YES")
+    report("naming.update.enable \"" + enable + "\" is neither YES nor NO, using YES");
+  const std::string text = config_.getProperty("naming.update.interval");
+  double seconds = kDefaultNamingInterval;
+  if (!text.empty() &&
+      (!coil::stringTo(seconds, text.c_str()) || !std::isfinite(seconds) || !(seconds > 0))) {
+    report("naming.update.interval \"" + text + "\" refused (seconds above 0), using 10");
+    seconds = kDefaultNamingInterval;
+  }
+  const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(std::min(seconds, kLongestCallTimeout)));
+  namingUpdater_ = std::thread([this, interval] {
+    std::unique_lock<std::mutex> lock(updaterMutex_);
+    while (!updaterWake_.wait_for(lock, interval, [this] { return stopUpdates_; })) {
+      lock.unlock();
+      rebindNames();
+      lock.lock();
+    }
+  });
+}
+
+void ManagerImpl::stopNamingUpdates() {
+  {
+    std::lock_guard<std::mutex> lock(updaterMutex_);
+    stopUpdates_ = true;
+  }
+  updaterWake_.notify_all();
+  if (namingUpdater_.joinable()) namingUpdater_.join();
+}
+
+void ManagerImpl::rebindNames() {
+  std::vector<std::pair<CosNaming::Name, CORBA::Object_var>> bindings;
+  for (const CosNaming::Name& name : names_)
+    bindings.emplace_back(name, CORBA::Object::_duplicate(object_.in()));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& instance : instances_)
+      for (const CosNaming::Name& name : instance->names)
+        bindings.emplace_back(name,
+                              CORBA::Object::_duplicate(instance->component->core().object()));
+  }
+  for (const auto& binding : bindings) naming_->bind(binding.first, binding.second.in());
 }
 
 void ManagerImpl::waitForWake() {
@@ -329,6 +401,14 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name, std::s
   }
 
   const coil::Properties component_config = componentConfig(factory.profile, instance);
+  const std::string own_rate = component_config.getProperty("exec_cxt.periodic.rate");
+  double rate = 0;
+  if (!(own_rate.empty()
+            ? rateFrom(config_.getProperty("exec_cxt.periodic.rate"), "manager", rate, error)
+            : rateFrom(own_rate, instance, rate, error))) {
+    if (starting_ && !inProcess_) fatal(error);
+    return nullptr;
+  }
   RTObject_impl* component = nullptr;
   try {
     component = factory.create(&owner_);
@@ -348,10 +428,6 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name, std::s
     return nullptr;
   }
 
-  const std::string own_rate = component_config.getProperty("exec_cxt.periodic.rate");
-  const double rate = own_rate.empty()
-                          ? rateFrom(config_.getProperty("exec_cxt.periodic.rate"), "manager")
-                          : rateFrom(own_rate, instance);
   const std::string context_type =
       inProcess_ ? "ExtTrigExecutionContext" : config_.getProperty("exec_cxt.periodic.type");
   core.attachContext(makeExecutionContext(context_type, core, rate));
@@ -394,6 +470,7 @@ void ManagerImpl::destroy(Instance& instance) {
 
 void ManagerImpl::shutdown() {
   if (gate_) gate_->close();  // no remote create_component from here on
+  stopNamingUpdates();
   std::lock_guard<std::mutex> shutting(shutdownMutex_);
   std::vector<std::unique_ptr<Instance>> instances;
   {

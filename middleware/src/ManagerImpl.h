@@ -6,6 +6,7 @@
 #include <rtm/Manager.h>
 #include <rtm/idl/RTCRemoteSkel.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <omniORB4/Naming.hh>
@@ -74,6 +75,10 @@ class ManagerImpl {
   void waitForWake();
   coil::Properties componentConfig(const coil::Properties& profile, const std::string& instance);
   void publish(Instance& instance);
+  // naming.update.*: binds again, once per interval, whatever the naming services lost.
+  void startNamingUpdates();
+  void stopNamingUpdates();
+  void rebindNames();
   void destroy(Instance& instance);
 
   Manager& owner_;
@@ -82,6 +87,7 @@ class ManagerImpl {
   const bool inProcess_;
   Manager::ModuleInitProc initProc_ = nullptr;
   bool activated_ = false;
+  bool starting_ = false;  // in activate(): a component setting that cannot work ends the program
   int wakePipe_[2] = {-1, -1};
   std::thread waiter_;  // runManager(true)
 
@@ -97,6 +103,10 @@ class ManagerImpl {
   std::shared_ptr<ServantGate> gate_;
   std::unique_ptr<NamingClient> naming_;
   std::vector<CosNaming::Name> names_;  // the manager's own naming paths
+  std::thread namingUpdater_;
+  std::mutex updaterMutex_;  // guards stopUpdates_
+  std::condition_variable updaterWake_;
+  bool stopUpdates_ = false;
   CORBA::ULong callTimeoutMs_ = 0;      // of an out-port's calls to its in-ports
 
   friend class Manager;

@@ -133,9 +133,32 @@ bool NamingClient::reach(Server& server) {
   } catch (...) {
     if (!server.reported)
       report("naming service at " + server.address + " not reachable (" +
-             describeCurrentException() + "); components are not registered there");
+             describeCurrentException() + "); components are registered there once it answers");
   }
   server.reported = true;
+  return false;
+}
+
+bool NamingClient::missing(Server& server, const CosNaming::Name& name, CORBA::Object_ptr object) {
+  CORBA::Object_var bound;
+  try {
+    bound = server.root->resolve(name);
+  } catch (const CosNaming::NamingContext::NotFound&) {
+    return true;
+  }
+  if (bound->_is_equivalent(object)) return false;
+  omniORB::setClientCallTimeout(bound, kNamingCallTimeoutMs);
+  try {
+    if (bound->_non_existent()) return true;
+  } catch (const CORBA::TIMEOUT&) {
+    // a program that does not answer is not gone
+  } catch (const CORBA::SystemException& e) {
+    if (isUnreachable(e)) return true;
+  }
+  if (conflicts_.insert(server.address + " " + namingPathText(name)).second)
+    report(namingPathText(name) + " at " + server.address +
+           " is bound to a live object of another program; left to it, this one is not "
+           "registered under that name");
   return false;
 }
 
@@ -144,6 +167,7 @@ void NamingClient::bind(const CosNaming::Name& name, CORBA::Object_ptr object) {
   for (Server& server : servers_) {
     if (!reach(server)) continue;
     try {
+      if (!missing(server, name, object)) continue;
       CosNaming::Name path;
       for (CORBA::ULong depth = 1; depth < name.length(); ++depth) {
         path.length(depth);
@@ -155,13 +179,11 @@ void NamingClient::bind(const CosNaming::Name& name, CORBA::Object_ptr object) {
         }
       }
       server.root->rebind(name, object);
-    } catch (const CORBA::SystemException& e) {
-      if (isUnreachable(e)) server.root = CosNaming::NamingContext::_nil();
-      report("cannot register " + namingPathText(name) + " at " + server.address + " (" +
-             describeCurrentException() + ")");
     } catch (...) {
-      report("cannot register " + namingPathText(name) + " at " + server.address + " (" +
-             describeCurrentException() + ")");
+      if (!server.reported)
+        report("cannot register " + namingPathText(name) + " at " + server.address + " (" +
+               describeCurrentException() + ")");
+      server.reported = true;
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <omniORB4/Naming.hh>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ class NamingClient {
  public:
   // servers: "host[:port]" entries separated by commas (default port 2809).
   NamingClient(CORBA::ORB_ptr orb, const std::string& servers);
-  // Binds (or rebinds) object under name on every reachable server, making the contexts on the
-  // way. An unreachable server is reported once; later attempts are silent.
+  // Binds object under name on every reachable server where it is missing, making the contexts
+  // on the way; a binding to an object that is gone is replaced. A binding to a live object of
+  // another program stays, reported once. Problems with a server are reported once; later
+  // attempts are silent. Called again, it restores what a restarted server lost.
   void bind(const CosNaming::Name& name, CORBA::Object_ptr object);
   // Removes the binding where it still leads to object: a newer registration of another process
   // under the same name stays.
@@ -38,10 +41,13 @@ class NamingClient {
     bool reported = false;
   };
   bool reach(Server& server);
+  // True when name on server needs binding: missing, or bound to an object that is gone.
+  bool missing(Server& server, const CosNaming::Name& name, CORBA::Object_ptr object);
 
   CORBA::ORB_var orb_;
   std::mutex mutex_;
   std::vector<Server> servers_;
+  std::set<std::string> conflicts_;  // "server name" already reported as taken
 };
 
 }  // namespace RTC

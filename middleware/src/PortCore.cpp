@@ -49,7 +49,7 @@ std::string PortCore::fullName() const { return owner() + "." + port_.getName();
 void PortCore::addConnection(const RTCRemote::ConnectionProfile& profile,
                              std::unique_ptr<Sink> sink, OutPortStamp stamp) {
   std::lock_guard<std::mutex> lock(mutex_);
-  connections_.push_back(Connection{profile, std::move(sink), stamp, false});
+  connections_.push_back(Connection{profile, std::move(sink), stamp});
   connectionCount_ = connections_.size();
 }
 
@@ -67,6 +67,13 @@ std::vector<std::pair<std::string, std::unique_ptr<Sink>>> PortCore::removeConne
   }
   connectionCount_ = connections_.size();
   return removed;
+}
+
+bool PortCore::connectedTo(RTCRemote::Port_ptr peer) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const Connection& c : connections_)
+    if (c.sink && !c.sink->lost() && c.sink->leadsTo(peer)) return true;
+  return false;
 }
 
 bool PortCore::deliver(const unsigned char* data, unsigned long size) {
@@ -92,20 +99,11 @@ bool PortCore::deliver(const unsigned char* data, unsigned long size) {
     }
     std::string why;
     const Sink::Result result = it->sink->push(sample, size, why);
-    if (result == Sink::Result::Lost) {
-      report(owner_ + "." + port_.getName() + ": connection " + std::string(it->profile.id) +
-             " to " + std::string(it->profile.in_port) + " lost (" + why + "), dropped");
+    if (result != Sink::Result::Taken) all_taken = false;
+    if (result == Sink::Result::Lost) {  // reported by the sink when it found out
       it = connections_.erase(it);
       connectionCount_ = connections_.size();
-      all_taken = false;
       continue;
-    }
-    if (result == Sink::Result::Refused) {
-      all_taken = false;
-      if (!it->refusalReported)
-        report(owner_ + "." + port_.getName() + ": " + std::string(it->profile.in_port) +
-               " refused a sample (" + why + ")");
-      it->refusalReported = true;
     }
     ++it;
   }
@@ -114,7 +112,7 @@ bool PortCore::deliver(const unsigned char* data, unsigned long size) {
 
 void PortCore::attach(const RTCRemote::ConnectionProfile& profile) {
   std::lock_guard<std::mutex> lock(mutex_);
-  connections_.push_back(Connection{profile, nullptr, OutPortStamp::None, false});
+  connections_.push_back(Connection{profile, nullptr, OutPortStamp::None});
 }
 
 void PortCore::detach(const std::string& connection_id) {
@@ -130,8 +128,12 @@ void PortCore::detach(const std::string& connection_id) {
 RTCRemote::ConnectionList PortCore::connections() const {
   std::lock_guard<std::mutex> lock(mutex_);
   RTCRemote::ConnectionList list;
-  list.length(static_cast<CORBA::ULong>(connections_.size()));
-  for (CORBA::ULong i = 0; i < list.length(); ++i) list[i] = connections_[i].profile;
+  for (const Connection& c : connections_) {
+    if (c.sink && c.sink->lost()) continue;
+    const CORBA::ULong n = list.length();
+    list.length(n + 1);
+    list[n] = c.profile;
+  }
   return list;
 }
 

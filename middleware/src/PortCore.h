@@ -22,10 +22,19 @@ class ServantGate;
 // Where one connection of an out-port sends the samples.
 class Sink {
  public:
-  enum class Result { Taken, Refused, Lost };
+  // Stalled: no answer within the call time-out; Lost: the reader is gone for good. A sink
+  // reports its own troubles.
+  enum class Result { Taken, Refused, Stalled, Lost };
   virtual ~Sink() = default;
   // Called with the port's connection lock held, one sample at a time.
   virtual Result push(const unsigned char* data, unsigned long size, std::string& why) = 0;
+  // Asks the reader for a sign of life without a sample: Taken when it answers.
+  virtual Result answer(std::string& why) {
+    (void)why;
+    return Result::Taken;
+  }
+  // True once the reader is known to be gone (the connection goes with the next write).
+  virtual bool lost() const { return false; }
   // True when this sink delivers to peer (compared without a remote call).
   virtual bool leadsTo(RTCRemote::Port_ptr peer) const = 0;
   // Best-effort notice to the peer that the connection is gone.
@@ -51,6 +60,8 @@ class PortCore {
   // Removes every connection leading to peer; returns their ids and sinks.
   std::vector<std::pair<std::string, std::unique_ptr<Sink>>> removeConnectionsTo(
       RTCRemote::Port_ptr peer);
+  // Out-port: true when a connection leads to peer already.
+  bool connectedTo(RTCRemote::Port_ptr peer) const;
   bool hasConnections() const { return connectionCount_.load(std::memory_order_relaxed) > 0; }
   bool deliver(const unsigned char* data, unsigned long size);
 
@@ -70,7 +81,6 @@ class PortCore {
     RTCRemote::ConnectionProfile profile;
     std::unique_ptr<Sink> sink;  // out-port side only
     OutPortStamp stamp;
-    bool refusalReported;
   };
 
   PortBase& port_;

@@ -93,7 +93,9 @@ bool Properties::load(std::istream& in, const std::string& source) {
 
 bool Properties::loadFile(const std::string& path) {
   std::ifstream in(path);
-  if (!in) {
+  // A directory opens as a stream too; its first read fails.
+  if (in) in.peek();
+  if (!in || in.bad()) {
     std::cerr << path << ": cannot read configuration file" << std::endl;
     return false;
   }

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <omniORB4/CORBA.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -37,6 +38,12 @@ std::string demangle(const char* name) {
 void report(const std::string& line) {
   std::lock_guard<std::mutex> lock(reportMutex());
   std::cerr << "rtm: " << line << std::endl;
+}
+
+void fatal(const std::string& line) {
+  report(line);
+  std::fflush(nullptr);
+  std::_Exit(1);  // nothing has started that needs an orderly end
 }
 
 std::string describeCurrentException() {

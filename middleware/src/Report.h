@@ -10,6 +10,9 @@ namespace RTC {
 // Writes "rtm: <line>" to standard error.
 void report(const std::string& line);
 
+// Reports a setting that cannot work and ends the program with status 1, before it runs.
+[[noreturn]] void fatal(const std::string& line);
+
 // One-line description of the exception being handled, e.g.
 // "CORBA::BAD_PARAM (minor: BAD_PARAM_IndexOutOfRange)" or "std::runtime_error: text".
 // Call only inside a catch block.

@@ -3,6 +3,7 @@
 #include <omniORB4/omniORB.h>
 
 #include "ComponentCore.h"
+#include "Courier.h"
 #include "ManagerImpl.h"
 #include "PortCore.h"
 #include "Report.h"
@@ -37,11 +38,14 @@ RTCRemote::PropertyList toList(const std::vector<std::pair<std::string, std::str
   return list;
 }
 
-bool isLost(const CORBA::SystemException& e) {
-  return CORBA::TRANSIENT::_downcast(&e) != nullptr ||
-         CORBA::COMM_FAILURE::_downcast(&e) != nullptr ||
-         CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr ||
-         CORBA::TIMEOUT::_downcast(&e) != nullptr;
+// What a failed call to a reader says about it: no answer in time is a stall; a refused
+// connection or a missing object means the reader is gone.
+Sink::Result callFailure(const CORBA::SystemException& e) {
+  if (CORBA::TIMEOUT::_downcast(&e) != nullptr) return Sink::Result::Stalled;
+  if (CORBA::TRANSIENT::_downcast(&e) != nullptr || CORBA::COMM_FAILURE::_downcast(&e) != nullptr ||
+      CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr)
+    return Sink::Result::Lost;
+  return Sink::Result::Refused;
 }
 
 // A connection to an in-port object, in this process or another. stamp: the in-port's part of the
@@ -68,7 +72,17 @@ class RemoteSink : public Sink {
       return Result::Refused;
     } catch (const CORBA::SystemException& e) {
       why = describeCurrentException();
-      return isLost(e) ? Result::Lost : Result::Refused;
+      return callFailure(e);
+    }
+  }
+
+  Result answer(std::string& why) override {
+    try {
+      CORBA::String_var name = peer_->name();
+      return Result::Taken;
+    } catch (const CORBA::SystemException& e) {
+      why = describeCurrentException();
+      return callFailure(e) == Result::Lost ? Result::Lost : Result::Stalled;
     }
   }
 
@@ -197,6 +211,9 @@ class OutPortServant : public PortServant<POA_RTCRemote::OutPort> {
       report(reason);
       refuse(reason);
     }
+    if (core_.connectedTo(target))
+      refuse("connection refused: " + core_.fullName() + " is connected to " + peer_name +
+             " already");
     TimestampPolicy policy;
     std::string policy_error;
     if (!timestampPolicy(properties, policy, policy_error))
@@ -216,8 +233,11 @@ class OutPortServant : public PortServant<POA_RTCRemote::OutPort> {
       refuse(core_.fullName() + ": the in-port is not reachable (" + describeCurrentException() +
              ")");
     }
-    core_.addConnection(profile, std::unique_ptr<Sink>(new RemoteSink(target, policy.in)),
-                        policy.out);
+    std::unique_ptr<Sink> reader(new RemoteSink(target, policy.in));
+    std::unique_ptr<Sink> courier(new Courier(std::move(reader),
+                                              std::chrono::milliseconds(callTimeoutMs_),
+                                              core_.fullName(), peer_name, id));
+    core_.addConnection(profile, std::move(courier), policy.out);
     return CORBA::string_dup(id.c_str());
   }
 

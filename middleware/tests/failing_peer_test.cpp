@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -13,8 +15,9 @@ using proc_testing::Process;
 using proc_testing::Stream;
 
 constexpr const char* kCallTimeout = "dataport.call_timeout: 0.4";  // [s]
-// Generous for a loaded machine: a stall of about 400 ms is what is expected.
+// Generous for a loaded machine: a write does not wait for a stopped reader at all.
 constexpr long kLongestStallMs = 5000;
+constexpr proc_testing::Timeout kReportTimeout{30000};
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -30,6 +33,22 @@ std::vector<long> numbersAfter(const std::string& out, const std::string& prefix
     if (line.compare(0, prefix.size(), prefix) == 0)
       values.push_back(std::stol(line.substr(prefix.size())));
   return values;
+}
+
+long lastGot(Process& reader) {
+  const std::vector<long> got = numbersAfter(reader.out(), "got ");
+  return got.empty() ? -1 : got.back();
+}
+
+// Polls condition until it holds or the deadline passes.
+template <class Condition>
+bool waitUntil(Condition condition, proc_testing::Timeout timeout = kReportTimeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 bool consecutive(const std::vector<long>& values) {
@@ -78,25 +97,35 @@ class FailingPeers : public testing::Test {
   std::vector<std::unique_ptr<Process>> programs_;
 };
 
-TEST_F(FailingPeers, AStoppedReaderStallsTheWriterOnceAndIsDroppedWhileTheOtherGetsEverySample) {
-  readerA().signal(SIGSTOP);
-  ASSERT_TRUE(writer().waitForOutput("lost", Stream::Err)) << writer().describe();
-  ASSERT_TRUE(readerBReceivesMore(100)) << readerB().describe();
-
-  EXPECT_EQ(count(writer().err(), "\n"), 1u) << writer().err();
-  EXPECT_EQ(count(writer().err(), "rtm: Counter0.out: connection "), 1u) << writer().err();
-  EXPECT_EQ(count(writer().err(), "to Counter0.in lost (CORBA::TIMEOUT"), 1u) << writer().err();
-  const std::vector<long> stalls = numbersAfter(writer().out(), "slow write: ");
-  EXPECT_LE(stalls.size(), 1u) << writer().out();
-  for (long ms : stalls) EXPECT_LE(ms, kLongestStallMs);
-  const std::vector<long> got = numbersAfter(readerB().out(), "got ");
-  EXPECT_TRUE(consecutive(got)) << readerB().out();
-
+TEST_F(FailingPeers, AStoppedReaderIsSkippedAndReceivesAgainWhileTheOtherGetsEverySample) {
+  // In turn on the same programs: a short hiccup, then a long stop.
+  for (const int stopped_s : {1, 10}) {
+    SCOPED_TRACE(std::to_string(stopped_s) + " s stopped");
+    const size_t stalls_before = count(writer().err(), "does not answer");
+    readerA().signal(SIGSTOP);
+    ASSERT_TRUE(writer().waitForOutput("does not answer", Stream::Err, kReportTimeout,
+                                       static_cast<int>(stalls_before) + 1))
+        << writer().describe();
+    ASSERT_TRUE(readerBReceivesMore(100)) << readerB().describe();
+    std::this_thread::sleep_for(std::chrono::seconds(stopped_s));
+    const long last_before = lastGot(readerA());
+    readerA().signal(SIGCONT);
+    ASSERT_TRUE(writer().waitForOutput("answers again", Stream::Err, kReportTimeout,
+                                       static_cast<int>(stalls_before) + 1))
+        << writer().describe();
+    ASSERT_TRUE(waitUntil([&] { return lastGot(readerA()) > last_before + 50; }))
+        << readerA().describe();
+    ASSERT_TRUE(readerBReceivesMore(20)) << readerB().describe();
+  }
+  const std::string err = writer().err();
+  EXPECT_EQ(count(err, "rtm: Counter0.out: Counter0.in does not answer (CORBA::TIMEOUT"), 2u)
+      << err;
+  EXPECT_EQ(count(err, "rtm: Counter0.out: Counter0.in answers again\n"), 2u) << err;
+  EXPECT_EQ(count(err, "\n"), 4u) << err;
+  for (long ms : numbersAfter(writer().out(), "slow write: ")) EXPECT_LE(ms, kLongestStallMs);
+  EXPECT_TRUE(consecutive(numbersAfter(readerB().out(), "got "))) << readerB().out();
   const std::string cat = rtctl_({"cat", path("writer")}).out;
-  EXPECT_EQ(count(cat, "    connection "), 1u) << cat;
-  const std::string remaining = cat.substr(cat.find("    connection ") + 15, 20);
-  EXPECT_NE(rtctl_({"cat", path("readerB")}).out.find(remaining), std::string::npos) << cat;
-  readerA().signal(SIGKILL);
+  EXPECT_EQ(count(cat, "    connection "), 2u) << cat;
 }
 
 TEST_F(FailingPeers, AKilledProgramLeavesTheOthersRunningAndServingRtctl) {

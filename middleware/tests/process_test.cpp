@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,11 +42,17 @@ class ProcessTest : public testing::Test {
     return name;
   }
 
-  std::unique_ptr<Process> startEcho(const std::string& formats = "%h.host_cxt/%n.rtc") {
-    return std::unique_ptr<Process>(
-        new Process({ECHO_PROGRAM, "-o", ns_.managerOption(), "-o", "naming.formats: " + formats,
-                     "-o", "exec_cxt.periodic.rate: 200"},
-                    {{}, dir_.path()}));
+  std::unique_ptr<Process> startEcho(const std::string& formats = "%h.host_cxt/%n.rtc",
+                                     const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv = {ECHO_PROGRAM,
+                                     "-o",
+                                     ns_.managerOption(),
+                                     "-o",
+                                     "naming.formats: " + formats,
+                                     "-o",
+                                     "exec_cxt.periodic.rate: 200"};
+    for (const std::string& option : options) argv.insert(argv.end(), {"-o", option});
+    return std::unique_ptr<Process>(new Process(argv, {{}, dir_.path()}));
   }
 
   // Resolves a component by naming path, waiting for its registration.
@@ -191,6 +198,54 @@ TEST_F(ProcessTest, UnreachableNamingServiceIsReportedOnceAndTheManagerKeepsRunn
   EXPECT_TRUE(status.success()) << echo->describe();
   EXPECT_EQ(count(echo->err(), "not reachable"), 1u) << echo->describe();
   EXPECT_NE(echo->out().find("Echo1 deleted"), std::string::npos) << echo->describe();
+}
+
+TEST_F(ProcessTest, NamesComeBackToANamingServiceStartedLateOrRestartedEmpty) {
+  const int port = ns_.port();
+  ns_.stop();
+  auto echo = startEcho("%h.host_cxt/%n.rtc", {"naming.update.interval: 0.2"});
+  ASSERT_TRUE(echo->waitForOutput("not reachable", Stream::Err)) << echo->describe();
+  // In turn: the naming service starts after the program, then comes back without its data.
+  for (const char* when : {"started late", "restarted empty"}) {
+    SCOPED_TRACE(when);
+    NamingService late("127.0.0.1", port);
+    EXPECT_FALSE(CORBA::is_nil(component("Echo0.rtc"))) << echo->describe();
+    EXPECT_FALSE(CORBA::is_nil(component("Echo1.rtc"))) << echo->describe();
+    proc_testing::Rtctl rtctl(RTCTL_PATH, late);
+    EXPECT_TRUE(rtctl.waitForListing(host() + ".host_cxt/manager.mgr")) << echo->describe();
+  }
+  EXPECT_EQ(count(echo->err(), "\n"), 1u) << echo->describe();
+}
+
+TEST_F(ProcessTest, ANameHeldByAnotherLiveProgramIsNotTakenOverSilently) {
+  auto first = startEcho("%n.rtc");
+  proc_testing::Rtctl rtctl(RTCTL_PATH, ns_);
+  ASSERT_TRUE(rtctl.waitForListing("Echo1.rtc")) << first->describe();
+  auto second = startEcho("%n.rtc");
+  EXPECT_TRUE(second->waitForOutput("Echo0.rtc at " + ns_.address() + " is bound to a live object",
+                                    Stream::Err))
+      << second->describe();
+  EXPECT_NE(second->err().find("Echo1.rtc at"), std::string::npos) << second->describe();
+  EXPECT_EQ(first->err(), "") << first->describe();
+}
+
+TEST_F(ProcessTest, SettingsThatCannotWorkEndTheProgramBeforeItRuns) {
+  const int taken = ns_.port();  // the naming service listens there
+  const std::pair<const char*, std::string> cases[] = {
+      {"cannot work", "exec_cxt.periodic.rate: inf"},
+      {"cannot work", "exec_cxt.periodic.rate: 1e12"},
+      {"cannot start the ORB", "corba.endpoint: 127.0.0.1:" + std::to_string(taken)},
+      {"cannot start the ORB", "corba.endpoint: nosuchscheme:x:1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    auto echo = startEcho("%h.host_cxt/%n.rtc", {c.second});
+    const auto status = echo->wait();
+    ASSERT_TRUE(status.has_value()) << echo->describe();
+    EXPECT_TRUE(status->exited && status->code != 0) << echo->describe();
+    EXPECT_NE(echo->err().find(c.first), std::string::npos) << echo->describe();
+    EXPECT_EQ(echo->out(), "") << echo->describe();
+  }
 }
 
 }  // namespace

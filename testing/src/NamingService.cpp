@@ -44,10 +44,10 @@ int freePort() {
   return ntohs(addr.sin_port);
 }
 
-NamingService::NamingService(const std::string& host) : host_(host) {
+NamingService::NamingService(const std::string& host, int port) : host_(host) {
   std::string lastError;
   for (int attempt = 0; attempt < START_ATTEMPTS; ++attempt) {
-    port_ = freePort();
+    port_ = port != 0 ? port : freePort();
     dataDir_ = std::make_unique<TempDir>("proc_testing_names");
     const std::string port = std::to_string(port_);
     process_ = std::make_unique<Process>(std::vector<std::string>{

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end run of the chain through scripts/demo, checked from basesim's frame log and the pose.
-#   chain_test.sh trevolo|motion BUILD_DIR RUN_DIR
+#   chain_test.sh trevolo|motion|rewire BUILD_DIR RUN_DIR
 set -euo pipefail
 mode=$1 build=$2 run=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -63,8 +63,43 @@ motion)
   trap - EXIT
   [ "$(last_frame)" = "0 0" ] || fail "the last frame was $(last_frame), not the zero frame"
   ;;
+rewire)
+  # scripts/wire run again keeps one connection per pair; after Azimorex is killed and started
+  # again, it restores the chain around the new one.
+  BUILD_DIR=$build "$root/scripts/demo" --no-build --scene "$here/straight.json" \
+    --run-dir "$run" >"$run/demo.log" 2>&1 &
+  demo=$!
+  trap 'kill -TERM $demo 2>/dev/null || true' EXIT
+  wait_until 90 "the chain to be wired" grep -q "wired and activated" "$run/demo.log"
+  ns=$(cat "$run/nameserver")
+  ctl() { "$rtctl" -n "$ns" "$@"; }
+  pairs=("Visander0 -> Direction0.Face_Angle" "Direction0 -> Trevolo0.Direction" "Trevolo0 -> KestroRTC0.refVel")
+  one_each() {
+    local pair
+    for pair in "${pairs[@]}"; do
+      [ "$(ctl cat "${pair%% *}" | grep -c -- "-> ${pair#*-> }$")" = 1 ] || return 1
+    done
+  }
+  "$root/scripts/wire" -n "$ns" --rtctl "$rtctl" >>"$run/demo.log" 2>&1 || fail "wire run again failed"
+  one_each || fail "connections after wiring twice: $(ctl cat Visander0 Direction0 Trevolo0 2>&1)"
+  azimorex=$(pgrep -P "$demo" -f "$build/RTC/Direction/Azimorex")
+  kill -KILL "$azimorex"
+  (cd "$root/RTC/Direction" && exec "$build/RTC/Direction/Azimorex" -o "corba.nameservers: $ns") \
+    >"$run/Azimorex-again.out" 2>"$run/Azimorex-again.err" </dev/null &
+  again=$!
+  trap 'kill -TERM $again $demo 2>/dev/null || true' EXIT
+  wait_until 60 "the new Azimorex" bash -c "[ \"\$('$rtctl' -n '$ns' state Direction0 2>/dev/null)\" = Inactive ]"
+  "$root/scripts/wire" -n "$ns" --rtctl "$rtctl" >>"$run/demo.log" 2>&1 || fail "wire after the restart failed"
+  wait_until 20 "one connection per pair" one_each
+  codes=$(timeout 60 "$rtctl" -n "$ns" print Trevolo0:refVel --count 5 >/dev/null &&
+          timeout 60 "$rtctl" -n "$ns" print Direction0:Direction --count 5 | paste -sd ' ')
+  [[ "$codes" =~ ^-?[0-9]+( -?[0-9]+){4}$ ]] || fail "direction codes after the restart: '$codes'"
+  kill -TERM "$again" "$demo"
+  wait "$again" "$demo" || true
+  trap - EXIT
+  ;;
 *)
-  echo "usage: chain_test.sh trevolo|motion BUILD_DIR RUN_DIR" >&2
+  echo "usage: chain_test.sh trevolo|motion|rewire BUILD_DIR RUN_DIR" >&2
   exit 2
   ;;
 esac

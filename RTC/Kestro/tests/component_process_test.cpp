@@ -155,7 +155,7 @@ TEST(KestroProcess, ConfSetChangesTheWheelRadiusLiveAndRefusesANonNumber) {
   EXPECT_TRUE(comp.stop(SIGTERM).success()) << comp.describe();
 }
 
-enum class Stop { Sigint, Sigterm, RtctlExit };
+enum class Stop { Sigint, Sigterm, Sighup, RtctlExit };
 
 const char* nameOf(Stop stop) {
   switch (stop) {
@@ -163,6 +163,8 @@ const char* nameOf(Stop stop) {
       return "Sigint";
     case Stop::Sigterm:
       return "Sigterm";
+    case Stop::Sighup:
+      return "Sighup";
     case Stop::RtctlExit:
       return "RtctlExit";
   }
@@ -194,6 +196,9 @@ TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
     case Stop::Sigterm:
       comp.signal(SIGTERM);
       break;
+    case Stop::Sighup:
+      comp.signal(SIGHUP);
+      break;
     case Stop::RtctlExit:
       EXPECT_TRUE(rtctl({"exit", "KestroRTC0"}).status.success());
       break;
@@ -211,7 +216,9 @@ TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
 std::string stopName(const testing::TestParamInfo<Stop>& info) { return nameOf(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Stops, KestroStop,
-                         testing::Values(Stop::Sigint, Stop::Sigterm, Stop::RtctlExit), stopName);
+                         testing::Values(Stop::Sigint, Stop::Sigterm, Stop::Sighup,
+                                         Stop::RtctlExit),
+                         stopName);
 
 #ifdef RTCD_PATH
 // Both instances in one rtcd: KestroRTC0 precreated and pointed at its base by its own component

@@ -20,11 +20,13 @@ class OutPort : public OutPortBase {
   // Sends the bound value.
   bool write() { return write(value_); }
 
-  // Sends value synchronously to every connection; a connection that does not answer within the
-  // call time-out (the manager's dataport.call_timeout) is reported once and dropped. True when
-  // every connection took the sample. A connection whose timestamp_policy is on_write or on_send
-  // carries tm stamped with the system clock (at the call, or just before sending to it); value
-  // itself is left as it is.
+  // Hands value to every connection without waiting for the readers: each connection to a reader
+  // delivers on a thread of its own, in order. A reader that does not answer within the call
+  // time-out (the manager's dataport.call_timeout) is skipped, its newest samples kept, until it
+  // answers again; one that is gone is dropped; each is reported once. True when no connection
+  // is stalled or refused a sample. A connection whose timestamp_policy is on_write or on_send
+  // carries tm stamped with the system clock (at the call, or as the sample is queued for it);
+  // value itself is left as it is.
   virtual bool write(DataType& value) {
     if (!hasConnections()) return true;
     std::lock_guard<std::mutex> lock(mutex_);

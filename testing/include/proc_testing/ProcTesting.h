@@ -124,8 +124,8 @@ class Process {
 // directory. The constructor returns once the naming service answers; the destructor stops it.
 class NamingService {
  public:
-  // host: the address it listens on and that clients use.
-  explicit NamingService(const std::string& host = "127.0.0.1");
+  // host: the address it listens on and that clients use; port: 0 for a free one.
+  explicit NamingService(const std::string& host = "127.0.0.1", int port = 0);
   ~NamingService();
   NamingService(const NamingService&) = delete;
   NamingService& operator=(const NamingService&) = delete;

@@ -1,5 +1,5 @@
 // print: connects the out-port to rtctl's own in-port and shows samples until the count, the
-// time-out or SIGINT/SIGTERM, then disconnects.
+// time-out or SIGINT/SIGTERM, then disconnects; ends with an error when the writer is gone.
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <functional>
 
 #include "Commands.h"
 #include "Failure.h"
@@ -34,8 +35,25 @@ class Fd {
   int fd_;
 };
 
-// Waits for done (written by the port), a stop signal, or the time-out.
-void waitForEnd(int doneFd, std::optional<double> timeoutSeconds) {
+constexpr std::chrono::seconds kWriterCheckPeriod{1};
+
+// Throws Failure when the writer is gone: its program ended (it dropped our connection on the
+// way out) or its object no longer answers at all. A writer that is only slow is not gone.
+void checkWriter(const std::string& name, RTCRemote::OutPort_ptr writer, const PrintPort& port) {
+  if (!port.connected()) throw Failure(name + " ended the connection; its writer is gone");
+  try {
+    CORBA::String_var answer = writer->name();
+  } catch (const CORBA::TIMEOUT&) {
+    // busy or stopped: still there
+  } catch (const CORBA::SystemException& e) {
+    throw Failure(name + " is gone (" + e._name() + ")");
+  }
+}
+
+// Waits for done (written by the port), a stop signal, or the time-out; checks the writer in
+// between.
+void waitForEnd(int doneFd, std::optional<double> timeoutSeconds,
+                const std::function<void()>& checkWriter) {
   sigset_t stopSignals = printStopSignals();
   Fd signals(::signalfd(-1, &stopSignals, SFD_CLOEXEC), "a signal descriptor");
   pollfd fds[2] = {{doneFd, POLLIN, 0}, {signals.get(), POLLIN, 0}};
@@ -43,15 +61,20 @@ void waitForEnd(int doneFd, std::optional<double> timeoutSeconds) {
   const auto deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double>(timeoutSeconds.value_or(0)));
+  auto nextCheck = Clock::now() + kWriterCheckPeriod;
   for (;;) {
-    int waitMs = -1;
-    if (timeoutSeconds) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
-    }
+    auto wakeAt = nextCheck;
+    if (timeoutSeconds) wakeAt = std::min(wakeAt, deadline);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - Clock::now());
+    const int waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
     const int ready = ::poll(fds, 2, waitMs);
-    if (ready > 0 || (ready == 0 && waitMs >= 0 && Clock::now() >= deadline)) return;
+    if (ready > 0) return;
     if (ready < 0 && errno != EINTR) throw Failure("waiting for samples failed");
+    if (timeoutSeconds && Clock::now() >= deadline) return;
+    if (Clock::now() >= nextCheck) {
+      checkWriter();
+      nextCheck = Clock::now() + kWriterCheckPeriod;
+    }
   }
 }
 
@@ -90,7 +113,13 @@ void printSamples(const CommandLine& line, CORBA::ORB_ptr orb) {
 
   RTCRemote::PropertyList none;
   CORBA::String_var id = remote(source.name, [&] { return outPort->connect(local, none); });
-  waitForEnd(done.get(), line.timeoutSeconds);
+  try {
+    waitForEnd(done.get(), line.timeoutSeconds,
+               [&] { checkWriter(source.name, outPort.in(), *servant); });
+  } catch (const Failure&) {
+    poa->deactivate_object(oid);
+    throw;
+  }
   try {
     outPort->disconnect(local);
   } catch (const CORBA::Exception& e) {

@@ -63,6 +63,12 @@ void PrintPort::show(const RTCRemote::Bytes& sample, bool stampNow) {
 void PrintPort::attach(const RTCRemote::ConnectionProfile& connection) {
   std::lock_guard<std::mutex> lock(mutex_);
   connections_.push_back(connection);
+  attached_ = true;
+}
+
+bool PrintPort::connected() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !attached_ || !connections_.empty();
 }
 
 void PrintPort::detach(const char* connection_id) {

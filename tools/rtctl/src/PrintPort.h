@@ -30,6 +30,8 @@ class PrintPort : public POA_RTCRemote::InPort {
   void put_stamped(const RTCRemote::Bytes& sample, RTCRemote::ReceiveStamp stamp) override;
   void attach(const RTCRemote::ConnectionProfile& connection) override;
   void detach(const char* connection_id) override;
+  // False once the writer has dropped every connection it attached (after the first one).
+  bool connected() const;
 
  private:
   void show(const RTCRemote::Bytes& sample, bool stampNow);
@@ -39,8 +41,9 @@ class PrintPort : public POA_RTCRemote::InPort {
   const bool stamp_;
   const std::optional<long> count_;
   const int doneFd_;
-  std::mutex mutex_;  // guards what follows; put() may come on several ORB threads
+  mutable std::mutex mutex_;  // guards what follows; put() may come on several ORB threads
   long printed_ = 0;
+  bool attached_ = false;
   std::vector<RTCRemote::ConnectionProfile> connections_;
 };
 

@@ -178,6 +178,19 @@ TEST_F(RtctlProcess, PrintEndsOnTimeOutOrSignalAndDisconnects) {
   EXPECT_FALSE(contains(ok({"cat", "Echo0"}), "rtctl"));
 }
 
+TEST_F(RtctlProcess, PrintEndsWithAnErrorWhenItsWriterIsGone) {
+  for (int sig : {SIGTERM, SIGKILL}) {  // an orderly end, then a sudden one
+    SCOPED_TRACE(sig);
+    auto print = rtctl.startPrint("Echo0:OutDouble");
+    echo->stop(sig);
+    const auto status = print->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status) << print->describe();
+    EXPECT_TRUE(status->exited && status->code == 1) << print->describe();
+    EXPECT_TRUE(contains(print->err(), "Echo0:OutDouble")) << print->describe();
+    SetUp();
+  }
+}
+
 TEST_F(RtctlProcess, ConnectsAndDisconnectsComponents) {
   ok({"activate", "Echo0"});
   ok({"activate", "Echo1"});
@@ -193,6 +206,13 @@ TEST_F(RtctlProcess, ConnectsAndDisconnectsComponents) {
   ok({"inject", "Echo0:InDouble", "1", "-2"});
   ASSERT_TRUE(print->wait()) << print->describe();
   EXPECT_EQ(print->out(), "1\n-2\n");
+
+  const RunResult again = rtctl({"connect", "Echo0:OutDouble", "Echo1:InDouble"});
+  EXPECT_FALSE(again.status.success()) << again.describe();
+  EXPECT_TRUE(contains(again.err, "Echo0.OutDouble is connected to Echo1.InDouble already"))
+      << again.err;
+  const std::string cat = ok({"cat", "Echo0"});
+  EXPECT_EQ(cat.find("-> Echo1.InDouble"), cat.rfind("-> Echo1.InDouble")) << cat;
 
   ok({"disconnect", "Echo1:InDouble", "Echo0:OutDouble"});
   EXPECT_FALSE(contains(ok({"cat", "Echo0"}), "Echo1.InDouble"));
