@@ -75,24 +75,21 @@ std::unique_ptr<Process> Rtctl::startPrint(const std::string& componentPort,
 
 bool Rtctl::waitForState(const std::string& component, const std::string& state,
                          Timeout timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const RunResult r = (*this)({"state", component}, timeout);
-    if (r.status.success() && r.out == state + "\n") return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(STATE_RETRY);
-  }
+  return waitUntil(
+      [&] {
+        const RunResult r = (*this)({"state", component}, timeout);
+        return r.status.success() && r.out == state + "\n";
+      },
+      timeout, STATE_RETRY);
 }
 
 bool Rtctl::waitForListing(const std::string& path, Timeout timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const RunResult r = (*this)({"ls"}, timeout);
-    if (r.status.success() && ("\n" + r.out).find("\n" + path + "\n") != std::string::npos)
-      return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(STATE_RETRY);
-  }
+  return waitUntil(
+      [&] {
+        const RunResult r = (*this)({"ls"}, timeout);
+        return r.status.success() && ("\n" + r.out).find("\n" + path + "\n") != std::string::npos;
+      },
+      timeout, STATE_RETRY);
 }
 
 }  // namespace proc_testing

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace proc_testing {
@@ -32,6 +33,18 @@ using Timeout = std::chrono::milliseconds;
 
 // Generous enough for a loaded machine and sanitizer builds; waits end as soon as they succeed.
 constexpr Timeout DEFAULT_TIMEOUT{10000};
+
+// Polls `condition` every `interval` until it holds (true) or the deadline has passed (false).
+template <class Condition>
+bool waitUntil(Condition condition, Timeout timeout = DEFAULT_TIMEOUT,
+               std::chrono::milliseconds interval = std::chrono::milliseconds(2)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(interval);
+  }
+  return true;
+}
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it on destruction.
 class TempDir {
