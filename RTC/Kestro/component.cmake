@@ -37,15 +37,14 @@ target_link_libraries(kestrortccomp_no_instance PRIVATE rtm kestro_link)
 rtc_component_standard(kestrortccomp_no_instance)
 
 add_executable(kestro_component_process_test tests/component_process_test.cpp)
-target_link_libraries(kestro_component_process_test PRIVATE proc_testing GTest::gtest_main)
+target_link_libraries(kestro_component_process_test PRIVATE basesim_testing GTest::gtest_main)
 target_compile_definitions(kestro_component_process_test PRIVATE
   KESTRORTCCOMP_PATH="$<TARGET_FILE:kestrortccomp>"
   KESTRORTCCOMP_NO_INSTANCE_PATH="$<TARGET_FILE:kestrortccomp_no_instance>"
   RTCTL_PATH="$<TARGET_FILE:rtctl>"
-  BASESIM_PATH="$<TARGET_FILE:basesim>"
   RTCD_PATH="$<TARGET_FILE:rtcd>"
   KESTRO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
   KESTRO_RTCD_CONF="${CMAKE_CURRENT_BINARY_DIR}/rtcd.conf")
 add_dependencies(kestro_component_process_test kestrortccomp kestrortccomp_no_instance kestrortc
-  rtcd rtctl basesim)
+  rtcd rtctl)
 gtest_discover_tests(kestro_component_process_test)

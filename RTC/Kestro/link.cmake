@@ -14,12 +14,11 @@ add_executable(codec_tests
 target_link_libraries(codec_tests PRIVATE kestro_link GTest::gtest_main)
 gtest_discover_tests(codec_tests TEST_PREFIX "codec.")
 
-if(TARGET basesim)
-  # basesim as a child process and output capture, for the link tests and the link benchmark.
+if(TARGET basesim_testing)
+  # Capture of the link's console output, and basesim, for the link tests and the link benchmark.
   add_library(kestro_link_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/link_test_support.cpp)
   target_include_directories(kestro_link_testing PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
-  target_compile_definitions(kestro_link_testing PRIVATE BASESIM_PATH="$<TARGET_FILE:basesim>")
-  add_dependencies(kestro_link_testing basesim)
+  target_link_libraries(kestro_link_testing PUBLIC basesim_testing)
 
   add_executable(link_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/link_test.cpp

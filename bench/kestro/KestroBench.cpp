@@ -9,7 +9,7 @@
 // Usage: kestro_bench [CPU_SECONDS] [SAMPLES]
 #include <rtm/idl/ExtendedDataTypesSkel.h>
 // The data types come first: the port templates need their CORBA::Any operators.
-#include <proc_testing/ProcTesting.h>
+#include <proc_testing/Basesim.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
@@ -51,22 +51,6 @@ double cpuSecondsOf(pid_t pid) {
     }
   }
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-struct Frame {
-  double t;  // [s] monotonic, when basesim read it
-  int left, right;
-};
-
-std::vector<Frame> framesIn(const std::string& log) {
-  std::vector<Frame> frames;
-  std::istringstream lines(proc_testing::readFile(log));
-  std::string line;
-  Frame f{};
-  while (std::getline(lines, line))
-    if (std::sscanf(line.c_str(), "t=%lf seq=%*d left=%d right=%d", &f.t, &f.left, &f.right) == 3)
-      frames.push_back(f);
-  return frames;
 }
 
 // A component of this process whose out-port feeds the driver's "refVel".
@@ -117,15 +101,9 @@ int main(int argc, char** argv) {
 
   proc_testing::NamingService ns;
   proc_testing::TempDir dir("kestro_bench");
-  const std::string log = dir.file("frames.log");
-  Process base({BASESIM_PATH, "--log", log});
-  if (!base.waitForOutput("\n")) {
-    std::cerr << base.describe() << std::endl;
-    return 1;
-  }
+  proc_testing::Basesim base;
   const std::string config = dir.file("kestro.conf");
-  proc_testing::writeFile(
-      config, "conf.default.serialPortName: " + base.out().substr(0, base.out().find('\n')) + "\n");
+  proc_testing::writeFile(config, "conf.default.serialPortName: " + base.device() + "\n");
   Process comp({KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
                 "VehicleDriver.KestroRTC.config_file: " + config},
                {{}, KESTRO_SOURCE_DIR});
@@ -136,11 +114,11 @@ int main(int argc, char** argv) {
   }
 
   // Idle: the (0, 0) command every cycle, basesim's packets integrated.
-  const size_t frames0 = framesIn(log).size();
+  const size_t frames0 = base.frames().size();
   const double cpu0 = cpuSecondsOf(comp.pid()), wall0 = monotonicNow();
   std::this_thread::sleep_for(std::chrono::duration<double>(cpuSeconds));
   const double idleCpu = (cpuSecondsOf(comp.pid()) - cpu0) / (monotonicNow() - wall0);
-  const size_t idleFrames = framesIn(log).size() - frames0;
+  const size_t idleFrames = base.frames().size() - frames0;
 
   // Latency: this process's own manager and writer, connected to "refVel".
   const std::string emptyConf = dir.file("empty.conf");
@@ -163,7 +141,7 @@ int main(int argc, char** argv) {
   std::uniform_real_distribution<double> gap(0.0, 0.015);  // [s] not in step with the cycle
   std::vector<double> delays, writeTimes;                  // [s]
   const double cpu1 = cpuSecondsOf(comp.pid()), wall1 = monotonicNow();
-  size_t seen = framesIn(log).size();
+  size_t seen = base.frames().size();
   for (int k = 0; k < samples; ++k) {
     const int value = 1 + k % 90;                         // differs from the one before
     writer->refVelValue.data.vx = (value + 0.5) / 115.2;  // truncates to `value` on both wheels
@@ -175,7 +153,7 @@ int main(int argc, char** argv) {
     const double deadline = written + 2.0;
     bool found = false;
     while (!found && monotonicNow() < deadline) {
-      const std::vector<Frame> frames = framesIn(log);
+      const std::vector<proc_testing::BasesimFrame> frames = base.frames();
       for (; seen < frames.size() && !found; ++seen) {
         if (frames[seen].left == value && frames[seen].right == value) {
           delays.push_back(frames[seen].t - written);

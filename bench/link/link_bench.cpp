@@ -2,6 +2,7 @@
 // (target: under 1% of one core), and the delay from sendRotVelCmd to the frame in basesim's
 // log (median and maximum). The link's own console lines are sent to /dev/null meanwhile.
 #include <fcntl.h>
+#include <proc_testing/Basesim.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "SerialIOWindows.h"
-#include "link_test_support.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ double monotonicNow() { return clockSeconds(CLOCK_MONOTONIC); }
 // Percent of one core that the threads of a started, idle link take over `seconds`; the
 // records the base sends are taken every 10 ms as the component would (not counted).
 double idleCpuPercent(const std::vector<std::string>& baseOptions, double seconds) {
-  linktest::BaseSim base(baseOptions);
+  proc_testing::Basesim base(baseOptions);
   Kestro::SerialIOWindows link;
   if (link.start(base.device().c_str()) != Kestro::LINK_OK) std::exit(1);
   Kestro::BaseSensorData data;
@@ -51,18 +51,19 @@ double idleCpuPercent(const std::vector<std::string>& baseOptions, double second
 
 // [ms] from sendRotVelCmd to basesim's receipt, one command at a time, 20 ms apart.
 std::vector<double> commandDelays(int commands) {
-  linktest::BaseSim base;
+  proc_testing::Basesim base;
   Kestro::SerialIOWindows link;
   if (link.start(base.device().c_str()) != Kestro::LINK_OK) std::exit(1);
   Kestro::BaseSensorData data;  // the first packet shows that basesim has seen the link open
-  if (!linktest::waitUntil([&] { return link.getSensorData(data) == Kestro::LINK_OK; }))
+  if (!proc_testing::waitUntil([&] { return link.getSensorData(data) == Kestro::LINK_OK; }))
     std::exit(1);
   std::vector<double> delays;
   for (int i = 0; i < commands; ++i) {
     const double sentAt = monotonicNow();
     link.sendRotVelCmd(i % 100, -(i % 100));
-    std::vector<linktest::LoggedFrame> frames;
-    if (!linktest::waitUntil([&] { return (frames = base.frames()).size() > size_t(i); }, 2.0))
+    std::vector<proc_testing::BasesimFrame> frames;
+    if (!proc_testing::waitUntil([&] { return (frames = base.frames()).size() > size_t(i); },
+                                 std::chrono::seconds(2)))
       std::exit(1);
     delays.push_back((frames[i].t - sentAt) * 1e3);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -2,68 +2,38 @@
 // module kestrortc loaded by rtcd, driving basesim, against a private naming service: commands go
 // in through "rtctl inject" and come out as frames in basesim's log.
 #include <gtest/gtest.h>
-#include <proc_testing/ProcTesting.h>
+#include <proc_testing/Basesim.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
+using proc_testing::Basesim;
 using proc_testing::Process;
 using Wheels = std::pair<int, int>;  // left, right
 
-// A simulated base on a pseudo-terminal, logging every command frame it receives.
-class Basesim {
- public:
-  Basesim() : log_(dir_.file("frames.log")), process_({BASESIM_PATH, "--log", log_}) {
-    if (!process_.waitForOutput("\n")) throw std::runtime_error(process_.describe());
-    const std::string out = process_.out();
-    path_ = out.substr(0, out.find('\n'));
-  }
+// The wheel values of every frame `base` has logged so far, in order.
+std::vector<Wheels> wheelsOf(const Basesim& base) {
+  std::vector<Wheels> wheels;
+  for (const proc_testing::BasesimFrame& f : base.frames()) wheels.emplace_back(f.left, f.right);
+  return wheels;
+}
 
-  const std::string& path() const { return path_; }
-
-  // Every frame logged so far, in order.
-  std::vector<Wheels> frames() const {
-    std::vector<Wheels> frames;
-    std::istringstream lines(proc_testing::readFile(log_));
-    std::string line;
-    int left = 0, right = 0;
-    while (std::getline(lines, line)) {
-      const std::size_t at = line.find(" left=");
-      if (at != std::string::npos &&
-          std::sscanf(line.c_str() + at, " left=%d right=%d", &left, &right) == 2)
-        frames.emplace_back(left, right);
-    }
-    return frames;
-  }
-
-  // Waits until a frame `wheels` is logged; with `last`, until it is the newest one.
-  bool waitForFrame(Wheels wheels, bool last = false) const {
-    const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
-    do {
-      const std::vector<Wheels> logged = frames();
-      if (last ? !logged.empty() && logged.back() == wheels
-               : std::find(logged.begin(), logged.end(), wheels) != logged.end())
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-  }
-
- private:
-  proc_testing::TempDir dir_;
-  std::string log_;
-  Process process_;
-  std::string path_;
-};
+// Waits until a frame `wheels` is logged; with `last`, until it is the newest one.
+bool waitForFrame(const Basesim& base, Wheels wheels, bool last = false) {
+  return proc_testing::waitUntil(
+      [&] {
+        const std::vector<Wheels> logged = wheelsOf(base);
+        return last ? !logged.empty() && logged.back() == wheels
+                    : std::find(logged.begin(), logged.end(), wheels) != logged.end();
+      },
+      proc_testing::DEFAULT_TIMEOUT, std::chrono::milliseconds(10));
+}
 
 // A component configuration file pointing the driver at `port`.
 std::string writeConfig(const proc_testing::TempDir& dir, const std::string& name,
@@ -133,7 +103,7 @@ TEST(KestroProcess, ConfSetChangesTheWheelRadiusLiveAndRefusesANonNumber) {
   proc_testing::NamingService ns;
   Basesim base;
   proc_testing::TempDir dir;
-  const std::string config = writeConfig(dir, "kestro.conf", base.path());
+  const std::string config = writeConfig(dir, "kestro.conf", base.device());
   Process comp({KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
                 "VehicleDriver.KestroRTC.config_file: " + config},
                {{}, KESTRO_SOURCE_DIR});
@@ -151,7 +121,7 @@ TEST(KestroProcess, ConfSetChangesTheWheelRadiusLiveAndRefusesANonNumber) {
   EXPECT_NE(shown.out.find("\nwheelRadius: 0.155\n"), std::string::npos) << shown.describe();
 
   ASSERT_TRUE(rtctl({"inject", "KestroRTC0:refVel", "0.08 0 0.08"}).status.success());
-  EXPECT_TRUE(base.waitForFrame({2, 4})) << comp.describe();
+  EXPECT_TRUE(waitForFrame(base, {2, 4})) << comp.describe();
   EXPECT_TRUE(comp.stop(SIGTERM).success()) << comp.describe();
 }
 
@@ -179,7 +149,7 @@ TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
   proc_testing::NamingService ns;
   Basesim base;
   proc_testing::TempDir dir;
-  const std::string config = writeConfig(dir, "kestro.conf", base.path());
+  const std::string config = writeConfig(dir, "kestro.conf", base.device());
   Process comp({KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
                 "VehicleDriver.KestroRTC.config_file: " + config},
                {{}, KESTRO_SOURCE_DIR});
@@ -187,7 +157,7 @@ TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
   ASSERT_TRUE(rtctl.waitForState("KestroRTC0", "Inactive")) << comp.describe();
   ASSERT_TRUE(rtctl({"activate", "KestroRTC0"}).status.success()) << comp.describe();
   ASSERT_TRUE(rtctl({"inject", "KestroRTC0:refVel", "0.08 0 0.08"}).status.success());
-  ASSERT_TRUE(base.waitForFrame({7, 11})) << comp.describe();
+  ASSERT_TRUE(waitForFrame(base, {7, 11})) << comp.describe();
 
   switch (GetParam()) {
     case Stop::Sigint:
@@ -206,8 +176,8 @@ TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
   const auto status = comp.wait();
   ASSERT_TRUE(status.has_value()) << comp.describe();
   EXPECT_TRUE(status->success()) << comp.describe();
-  EXPECT_TRUE(base.waitForFrame({0, 0}, true));
-  const std::vector<Wheels> frames = base.frames();
+  EXPECT_TRUE(waitForFrame(base, {0, 0}, true));
+  const std::vector<Wheels> frames = wheelsOf(base);
   ASSERT_GE(frames.size(), 2u);
   EXPECT_EQ(frames.back(), Wheels(0, 0));
   EXPECT_EQ(frames[frames.size() - 2], Wheels(7, 11));
@@ -227,7 +197,7 @@ TEST(KestroModuleInRtcd, TwoInstancesDriveTheirOwnBasesAndStopBoth) {
   proc_testing::NamingService ns;
   Basesim base0, base1;
   proc_testing::TempDir dir;
-  const std::string config0 = writeConfig(dir, "KestroRTC0.conf", base0.path());
+  const std::string config0 = writeConfig(dir, "KestroRTC0.conf", base0.device());
   Process rtcd({RTCD_PATH, "-f", KESTRO_RTCD_CONF, "-o", ns.managerOption(), "-o",
                 "VehicleDriver.KestroRTC0.config_file: " + config0},
                {{}, dir.path()});
@@ -238,7 +208,7 @@ TEST(KestroModuleInRtcd, TwoInstancesDriveTheirOwnBasesAndStopBoth) {
   ASSERT_TRUE(created.status.success()) << created.describe() << rtcd.describe();
   EXPECT_EQ(created.out, "KestroRTC1\n");
   ASSERT_TRUE(
-      rtctl({"conf", "KestroRTC1", "set", "serialPortName", base1.path()}).status.success());
+      rtctl({"conf", "KestroRTC1", "set", "serialPortName", base1.device()}).status.success());
 
   for (const char* instance : {"KestroRTC0", "KestroRTC1"}) {
     const proc_testing::RunResult activated = rtctl({"activate", instance});
@@ -246,8 +216,8 @@ TEST(KestroModuleInRtcd, TwoInstancesDriveTheirOwnBasesAndStopBoth) {
   }
   ASSERT_TRUE(rtctl({"inject", "KestroRTC0:refVel", "0.08 0 0.08"}).status.success());
   ASSERT_TRUE(rtctl({"inject", "KestroRTC1:refVel", "0.08 0 -0.08"}).status.success());
-  ASSERT_TRUE(base0.waitForFrame({7, 11})) << rtcd.describe();
-  ASSERT_TRUE(base1.waitForFrame({11, 7})) << rtcd.describe();
+  ASSERT_TRUE(waitForFrame(base0, {7, 11})) << rtcd.describe();
+  ASSERT_TRUE(waitForFrame(base1, {11, 7})) << rtcd.describe();
 
   EXPECT_TRUE(rtctl({"exit", "KestroRTC1"}).status.success());
   const auto status = rtcd.wait();
@@ -258,9 +228,9 @@ TEST(KestroModuleInRtcd, TwoInstancesDriveTheirOwnBasesAndStopBoth) {
     Wheels own, other;
   } lines[] = {{base0, {7, 11}, {11, 7}}, {base1, {11, 7}, {7, 11}}};
   for (const auto& line : lines) {
-    SCOPED_TRACE(line.base.path());
-    EXPECT_TRUE(line.base.waitForFrame({0, 0}, true));
-    const std::vector<Wheels> frames = line.base.frames();
+    SCOPED_TRACE(line.base.device());
+    EXPECT_TRUE(waitForFrame(line.base, {0, 0}, true));
+    const std::vector<Wheels> frames = wheelsOf(line.base);
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames.back(), Wheels(0, 0));
     EXPECT_EQ(frames[frames.size() - 2], line.own);
