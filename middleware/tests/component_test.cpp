@@ -1,5 +1,6 @@
 // Lifecycle, stepping, parameters and factories, through the in-process harness.
 #include <gtest/gtest.h>
+#include <proc_testing/ProcTesting.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
@@ -8,8 +9,6 @@
 #include <rtm_testing/Harness.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -192,11 +191,9 @@ TEST_F(ComponentTest, TickRunsExactlyOneCycleAndSamplesFlowThroughThePorts) {
 }
 
 TEST_F(ComponentTest, ParameterTextComesFromFileThenProfileThenDefault) {
-  const std::string file = testing::TempDir() + "probe_config.conf";
-  {
-    std::ofstream out(file);
-    out << "conf.default.gain: 2.5\n";
-  }
+  proc_testing::TempDir dir;
+  const std::string file = dir.file("probe_config.conf");
+  proc_testing::writeFile(file, "conf.default.gain: 2.5\n");
   rtm_testing::Harness h(ProbeInit, "Probe", {"Test.Probe.config_file: " + file});
   ASSERT_TRUE(h.created());
   EXPECT_EQ(probe(h).gain, 2.5);
@@ -212,22 +209,18 @@ TEST_F(ComponentTest, ParameterTextComesFromFileThenProfileThenDefault) {
   EXPECT_TRUE(h.setConfig("gain", "-1"));
   EXPECT_EQ(probe(h).gain, -1);
   EXPECT_EQ(h.config("gain"), "-1");
-  std::remove(file.c_str());
 }
 
 TEST_F(ComponentTest, RefusedConfiguredTextFallsBackToTheDefault) {
-  const std::string file = testing::TempDir() + "probe0_config.conf";
-  {
-    std::ofstream out(file);
-    out << "conf.default.gain: abc\nexec_cxt.periodic.rate: 50\n";
-  }
+  proc_testing::TempDir dir;
+  const std::string file = dir.file("probe0_config.conf");
+  proc_testing::writeFile(file, "conf.default.gain: abc\nexec_cxt.periodic.rate: 50\n");
   testing::internal::CaptureStderr();
   rtm_testing::Harness h(ProbeInit, "Probe", {"Test.Probe0.config_file: " + file});
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Probe0: parameter \"gain\": value \"abc\" refused"), std::string::npos)
       << err;
   EXPECT_EQ(probe(h).gain, 1.5);
-  std::remove(file.c_str());
 }
 
 TEST_F(ComponentTest, CreationStopsAtMaxInstanceAndForUnknownTypes) {

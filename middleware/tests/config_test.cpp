@@ -1,14 +1,13 @@
 // Configuration parameters: where their text comes from, refused texts, and changes from outside
 // while the component runs on a periodic execution context.
 #include <gtest/gtest.h>
+#include <proc_testing/ProcTesting.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/Manager.h>
 #include <rtm_testing/Harness.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,9 +75,10 @@ coil::Properties profileWith(const std::vector<std::string>& lines) {
   return profile;
 }
 
-std::string writeConfigFile(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + name;
-  std::ofstream(path) << text;
+std::string writeConfigFile(const proc_testing::TempDir& dir, const std::string& name,
+                            const std::string& text) {
+  const std::string path = dir.file(name);
+  proc_testing::writeFile(path, text);
   return path;
 }
 
@@ -104,6 +104,7 @@ TEST(Configuration, TextComesFromSetThenInstanceFileThenTypeFileThenProfileThenD
       {"refused in the profile", "abc", "", "", "", "1.5", 200},
       {"refused in a file", "2", "conf.default.gain: 1.5x\n", "", "", "2", 200},
   };
+  proc_testing::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tunedProfile = profileWith(c.profile.empty()
@@ -111,10 +112,10 @@ TEST(Configuration, TextComesFromSetThenInstanceFileThenTypeFileThenProfileThenD
                                    : std::vector<std::string>{"conf.default.gain: " + c.profile});
     std::vector<std::string> config{"exec_cxt.periodic.rate: 200"};
     if (!c.typeFile.empty())
-      config.push_back("Test.Tuned.config_file: " + writeConfigFile("tuned.conf", c.typeFile));
+      config.push_back("Test.Tuned.config_file: " + writeConfigFile(dir, "tuned.conf", c.typeFile));
     if (!c.instanceFile.empty())
       config.push_back("Test.Tuned0.config_file: " +
-                       writeConfigFile("tuned0.conf", c.instanceFile));
+                       writeConfigFile(dir, "tuned0.conf", c.instanceFile));
     testing::internal::CaptureStderr();
     rtm_testing::Harness h(TunedInit, "Tuned", config);
     ASSERT_TRUE(h.created());

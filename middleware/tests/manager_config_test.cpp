@@ -1,8 +1,8 @@
 // The manager's configuration from ./rtc.conf, -f FILE and -o "key: value".
 #include <gtest/gtest.h>
+#include <proc_testing/ProcTesting.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,19 +13,12 @@ namespace {
 class ManagerConfigTest : public testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/rtm_config_XXXXXX";
-    dir_ = mkdtemp(templ);
     ASSERT_TRUE(getcwd(previous_, sizeof previous_) != nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous_), 0);
-    for (const std::string& f : written_) unlink(f.c_str());
-    rmdir(dir_.c_str());
-  }
+  void TearDown() override { ASSERT_EQ(chdir(previous_), 0); }
   void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name) << text;
-    written_.push_back(dir_ + "/" + name);
+    proc_testing::writeFile(dir_.file(name), text);
   }
   static coil::Properties load(std::vector<std::string> args) {
     args.insert(args.begin(), "program");
@@ -34,9 +27,8 @@ class ManagerConfigTest : public testing::Test {
     return RTC::loadManagerConfig(static_cast<int>(argv.size()), argv.data());
   }
 
-  std::string dir_;
+  proc_testing::TempDir dir_{"rtm_config"};
   char previous_[4096];
-  std::vector<std::string> written_;
 };
 
 TEST_F(ManagerConfigTest, RtcConfInTheWorkingDirectoryThenOverrides) {
