@@ -57,7 +57,7 @@ motion)
   inject Motion0:LRF "0 0 0"
   wait_until 10 "the direction command again" last_frame_is "9 9"
   inject Motion0:Joystick "0.4 0 0"
-  wait_until 10 "the joystick command" bash -c "[ \"\$(sed -n 's/.* left=\([-0-9]*\) right=\([-0-9]*\) .*/\1 \2/p' '$run/basesim.log' | tail -n 1)\" = '11 11' ]"
+  wait_until 10 "the joystick command" last_frame_is "11 11"
   kill -TERM "$demo"
   wait "$demo" || true
   trap - EXIT
