@@ -47,4 +47,4 @@ target_compile_definitions(kestro_component_process_test PRIVATE
   KESTRO_RTCD_CONF="${CMAKE_CURRENT_BINARY_DIR}/rtcd.conf")
 add_dependencies(kestro_component_process_test kestrortccomp kestrortccomp_no_instance kestrortc
   rtcd rtctl)
-gtest_discover_tests(kestro_component_process_test)
+gtest_discover_tests(kestro_component_process_test NO_PRETTY_VALUES)

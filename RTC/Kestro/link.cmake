@@ -12,7 +12,7 @@ add_executable(codec_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/codec_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/codec_packet_reader_test.cpp)
 target_link_libraries(codec_tests PRIVATE kestro_link GTest::gtest_main)
-gtest_discover_tests(codec_tests TEST_PREFIX "codec.")
+gtest_discover_tests(codec_tests TEST_PREFIX "codec." NO_PRETTY_VALUES)
 
 if(TARGET basesim_testing)
   # Capture of the link's console output, and basesim, for the link tests and the link benchmark.
@@ -25,7 +25,7 @@ if(TARGET basesim_testing)
     ${CMAKE_CURRENT_LIST_DIR}/tests/link_support_test.cpp)
   target_link_libraries(link_tests PRIVATE kestro_link kestro_link_testing win32_testing
     GTest::gtest_main)
-  gtest_discover_tests(link_tests TEST_PREFIX "link." PROPERTIES TIMEOUT 60)
+  gtest_discover_tests(link_tests TEST_PREFIX "link." NO_PRETTY_VALUES PROPERTIES TIMEOUT 60)
 endif()
 
 # The fuzz target needs clang's libFuzzer; the test builds it with clang++ directly, whatever

@@ -120,6 +120,8 @@ struct StreamCase {
   int firstPacket;  // number of the first packet queued
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 class SerialLinkStream : public ::testing::TestWithParam<StreamCase> {};
 
 // basesim numbers its packets in extraWordsA[0] and puts i into sampleExtra[i].
