@@ -225,7 +225,8 @@ TEST_F(ProcessTest, ANameHeldByAnotherLiveProgramIsNotTakenOverSilently) {
   EXPECT_TRUE(second->waitForOutput("Echo0.rtc at " + ns_.address() + " is bound to a live object",
                                     Stream::Err))
       << second->describe();
-  EXPECT_NE(second->err().find("Echo1.rtc at"), std::string::npos) << second->describe();
+  EXPECT_TRUE(second->waitForOutput("Echo1.rtc at " + ns_.address(), Stream::Err))
+      << second->describe();
   EXPECT_EQ(first->err(), "") << first->describe();
 }
 
