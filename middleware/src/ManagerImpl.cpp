@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "ComponentCore.h"
+#include "CoreAccess.h"
 #include "ExecutionContext.h"
 #include "Naming.h"
 #include "PortCore.h"
@@ -287,7 +288,7 @@ void ManagerImpl::rebindNames() {
     for (const auto& instance : instances_)
       for (const CosNaming::Name& name : instance->names)
         bindings.emplace_back(name,
-                              CORBA::Object::_duplicate(instance->component->core().object()));
+                              CORBA::Object::_duplicate(coreOf(*instance->component).object()));
   }
   for (const auto& binding : bindings) naming_->bind(binding.first, binding.second.in());
 }
@@ -378,7 +379,7 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name, std::s
     factory = *found;
     std::vector<bool> used;
     for (const auto& i : instances_) {
-      const ComponentCore& core = i->component->core();
+      const ComponentCore& core = coreOf(*i->component);
       if (core.typeName() != type_name) continue;
       const std::string number = core.instanceName().substr(type_name.size());
       unsigned n = 0;
@@ -420,7 +421,7 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name, std::s
     error = "the factory of \"" + type_name + "\" made no instance";
     return nullptr;
   }
-  ComponentCore& core = component->core();
+  ComponentCore& core = coreOf(*component);
   core.setIdentity(instance, factory.profile, component_config);
   if (!core.initialize()) {
     error = instance + " not created, onInitialize failed";
@@ -440,9 +441,9 @@ RTObject_impl* ManagerImpl::createComponent(const std::string& type_name, std::s
 }
 
 void ManagerImpl::publish(Instance& instance) {
-  ComponentCore& core = instance.component->core();
+  ComponentCore& core = coreOf(*instance.component);
   try {
-    for (PortBase* port : core.ports()) activatePort(port->core(), poa_, callTimeoutMs_);
+    for (PortBase* port : core.ports()) activatePort(coreOf(*port), poa_, callTimeoutMs_);
     RTCRemote::RTObject_var object = activateComponent(core, *this, poa_);
     instance.names =
         namingPaths(config_.getProperty("naming.formats", kDefaultNamingFormats), core.profile());
@@ -454,12 +455,12 @@ void ManagerImpl::publish(Instance& instance) {
 }
 
 void ManagerImpl::destroy(Instance& instance) {
-  ComponentCore& core = instance.component->core();
+  ComponentCore& core = coreOf(*instance.component);
   if (naming_)
     for (const CosNaming::Name& name : instance.names) naming_->unbind(name, core.object());
   if (core.gate()) core.gate()->close();
   for (PortBase* port : core.ports())
-    if (port->core().gate()) port->core().gate()->close();
+    if (coreOf(*port).gate()) coreOf(*port).gate()->close();
   core.finalize();
   try {
     instance.destroy(instance.component);
@@ -480,8 +481,8 @@ void ManagerImpl::shutdown() {
     instances.swap(instances_);
   }
   for (auto& instance : instances)
-    if (instance->component->core().state() == LifeCycle::Active)
-      instance->component->core().deactivate();
+    if (coreOf(*instance->component).state() == LifeCycle::Active)
+      coreOf(*instance->component).deactivate();
   for (auto& instance : instances) destroy(*instance);
   if (naming_)
     for (const CosNaming::Name& name : names_) naming_->unbind(name, object_);
@@ -501,7 +502,7 @@ RTCRemote::RTObjectList ManagerImpl::remoteComponents() {
   std::lock_guard<std::mutex> lock(mutex_);
   RTCRemote::RTObjectList list;
   for (const auto& instance : instances_) {
-    RTCRemote::RTObject_ptr object = instance->component->core().object();
+    RTCRemote::RTObject_ptr object = coreOf(*instance->component).object();
     if (CORBA::is_nil(object)) continue;
     const CORBA::ULong n = list.length();
     list.length(n + 1);
@@ -520,7 +521,7 @@ Manager* Manager::init(int argc, char** argv) {
   Manager*& manager = processManager();
   if (manager != nullptr) return manager;
   manager = ManagerImpl::create(loadManagerConfig(argc, argv), false).release();
-  installSignalHandlers(manager->impl().wakePipe_[1]);
+  installSignalHandlers(implOf(*manager).wakePipe_[1]);
   return manager;
 }
 

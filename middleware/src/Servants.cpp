@@ -3,6 +3,7 @@
 #include <omniORB4/omniORB.h>
 
 #include "ComponentCore.h"
+#include "CoreAccess.h"
 #include "Courier.h"
 #include "ManagerImpl.h"
 #include "PortCore.h"
@@ -293,10 +294,10 @@ class RTObjectServant : public POA_RTCRemote::RTObject {
     GateEntry entry(*gate_);
     RTCRemote::PortList* list = new RTCRemote::PortList;
     for (PortBase* port : core_.ports()) {
-      if (CORBA::is_nil(port->core().object())) continue;
+      if (CORBA::is_nil(coreOf(*port).object())) continue;
       const CORBA::ULong n = list->length();
       list->length(n + 1);
-      (*list)[n] = RTCRemote::Port::_duplicate(port->core().object());
+      (*list)[n] = RTCRemote::Port::_duplicate(coreOf(*port).object());
     }
     return list;
   }
@@ -304,9 +305,9 @@ class RTObjectServant : public POA_RTCRemote::RTObject {
   RTCRemote::Port_ptr get_port(const char* name) override {
     GateEntry entry(*gate_);
     PortBase* port = core_.findPort(name);
-    if (port == nullptr || CORBA::is_nil(port->core().object()))
+    if (port == nullptr || CORBA::is_nil(coreOf(*port).object()))
       refuse(core_.instanceName() + " has no port \"" + name + "\"");
-    return RTCRemote::Port::_duplicate(port->core().object());
+    return RTCRemote::Port::_duplicate(coreOf(*port).object());
   }
 
   RTCRemote::PropertyList* get_configuration() override {
@@ -364,7 +365,7 @@ class ManagerServant : public POA_RTCRemote::Manager {
       report("create_component: " + error);
       refuse(error);
     }
-    return RTCRemote::RTObject::_duplicate(component->core().object());
+    return RTCRemote::RTObject::_duplicate(coreOf(*component).object());
   }
 
   void shutdown() override {
