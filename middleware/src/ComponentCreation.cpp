@@ -87,10 +87,9 @@ bool ManagerImpl::reserveName(const std::string& type_name, ComponentFactory& fa
 bool ManagerImpl::instanceRate(const coil::Properties& component_config,
                                const std::string& instance, double& rate, std::string& error) {
   const std::string own_rate = component_config.getProperty("exec_cxt.periodic.rate");
-  const bool works =
-      own_rate.empty()
-          ? contextRate(config_.getProperty("exec_cxt.periodic.rate"), "manager", rate, error)
-          : contextRate(own_rate, instance, rate, error);
+  const bool works = own_rate.empty() ? contextRate(config_.getProperty("exec_cxt.periodic.rate"),
+                                                    "manager", rate, error)
+                                      : contextRate(own_rate, instance, rate, error);
   // While the manager starts, a setting that cannot work ends the program before it runs.
   if (!works && starting_ && !inProcess_) fatal(error);
   return works;

@@ -11,8 +11,8 @@
 namespace RTC {
 
 struct OrbOptions {
-  std::string endpoint;         // as omniORB takes it, e.g. "giop:tcp:127.0.0.1:"
-  CORBA::ULong callTimeoutMs;   // of an out-port's calls to its in-ports
+  std::string endpoint;        // as omniORB takes it, e.g. "giop:tcp:127.0.0.1:"
+  CORBA::ULong callTimeoutMs;  // of an out-port's calls to its in-ports
   // ORB_init's arguments, the program name first.
   std::vector<std::string> arguments() const;
 };

@@ -4,9 +4,9 @@
 
 #include "ComponentCore.h"
 #include "CoreAccess.h"
-#include "Courier.h"
 #include "ManagerImpl.h"
 #include "PortCore.h"
+#include "RemoteSink.h"
 #include "Report.h"
 #include "TimestampPolicy.h"
 
@@ -38,69 +38,6 @@ RTCRemote::PropertyList toList(const std::vector<std::pair<std::string, std::str
   }
   return list;
 }
-
-// What a failed call to a reader says about it: no answer in time is a stall; a refused
-// connection or a missing object means the reader is gone.
-Sink::Result callFailure(const CORBA::SystemException& e) {
-  if (CORBA::TIMEOUT::_downcast(&e) != nullptr) return Sink::Result::Stalled;
-  if (CORBA::TRANSIENT::_downcast(&e) != nullptr || CORBA::COMM_FAILURE::_downcast(&e) != nullptr ||
-      CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr)
-    return Sink::Result::Lost;
-  return Sink::Result::Refused;
-}
-
-// A connection to an in-port object, in this process or another. stamp: the in-port's part of the
-// connection's timestamp_policy.
-class RemoteSink : public Sink {
- public:
-  // peer carries the call time-out already.
-  RemoteSink(RTCRemote::InPort_ptr peer, InPortStamp stamp)
-      : peer_(RTCRemote::InPort::_duplicate(peer)), stamp_(stamp) {}
-
-  Result push(const unsigned char* data, unsigned long size, std::string& why) override {
-    // Wraps the encoded sample without copying it.
-    const RTCRemote::Bytes sample(static_cast<CORBA::ULong>(size), static_cast<CORBA::ULong>(size),
-                                  const_cast<CORBA::Octet*>(data), false);
-    try {
-      if (stamp_ == InPortStamp::None)
-        peer_->put(sample);
-      else
-        peer_->put_stamped(sample, stamp_ == InPortStamp::OnRead ? RTCRemote::STAMP_ON_READ
-                                                                 : RTCRemote::STAMP_ON_RECEIVED);
-      return Result::Taken;
-    } catch (const RTCRemote::Refused& e) {
-      why = e.reason.in();
-      return Result::Refused;
-    } catch (const CORBA::SystemException& e) {
-      why = describeCurrentException();
-      return callFailure(e);
-    }
-  }
-
-  Result answer(std::string& why) override {
-    try {
-      CORBA::String_var name = peer_->name();
-      return Result::Taken;
-    } catch (const CORBA::SystemException& e) {
-      why = describeCurrentException();
-      return callFailure(e) == Result::Lost ? Result::Lost : Result::Stalled;
-    }
-  }
-
-  bool leadsTo(RTCRemote::Port_ptr peer) const override { return peer_->_is_equivalent(peer); }
-
-  void detachPeer(const std::string& connection_id) override {
-    try {
-      peer_->detach(connection_id.c_str());
-    } catch (...) {
-      // the peer is gone: it has nothing left to forget
-    }
-  }
-
- private:
-  RTCRemote::InPort_var peer_;
-  const InPortStamp stamp_;
-};
 
 template <class Skeleton>
 class PortServant : public Skeleton {
@@ -234,11 +171,9 @@ class OutPortServant : public PortServant<POA_RTCRemote::OutPort> {
       refuse(core_.fullName() + ": the in-port is not reachable (" + describeCurrentException() +
              ")");
     }
-    std::unique_ptr<Sink> reader(new RemoteSink(target, policy.in));
-    std::unique_ptr<Sink> courier(new Courier(std::move(reader),
-                                              std::chrono::milliseconds(callTimeoutMs_),
-                                              core_.fullName(), peer_name, id));
-    core_.addConnection(profile, std::move(courier), policy.out);
+    core_.addConnection(
+        profile, deliveryTo(target, policy.in, callTimeoutMs_, core_.fullName(), peer_name, id),
+        policy.out);
     return CORBA::string_dup(id.c_str());
   }
 
