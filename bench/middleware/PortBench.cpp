@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "ComponentCore.h"
+#include "CoreAccess.h"
 #include "PortCore.h"
 
 namespace {
@@ -143,7 +144,7 @@ int runReader(const char* program, const std::string& ior_file, bool plain,
   PortableServer::ObjectId_var id = poa->activate_object(floor);
   floor->_remove_ref();
   CORBA::Object_var floor_object = poa->id_to_reference(id);
-  CORBA::String_var sink_ior = orb->object_to_string(sink->inPort.core().object());
+  CORBA::String_var sink_ior = orb->object_to_string(coreOf(sink->inPort).object());
   CORBA::String_var floor_ior = orb->object_to_string(floor_object);
   {
     std::ofstream out(ior_file + ".tmp");
@@ -217,7 +218,7 @@ Writer startWriter(const char* program, const std::string& ior_file) {
   CORBA::ORB_var orb = theOrb();
   CORBA::Object_var sink_object = orb->string_to_object(sink_ior.c_str());
   RTCRemote::InPort_var sink = RTCRemote::InPort::_narrow(sink_object);
-  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(w.source->outPort.core().object());
+  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(coreOf(w.source->outPort).object());
   CORBA::String_var connection = out->connect(sink, RTCRemote::PropertyList());
   CORBA::Object_var floor_object = orb->string_to_object(floor_ior.c_str());
   w.floor = RTCRemote::InPort::_narrow(floor_object);
@@ -315,7 +316,7 @@ int runStall(const char* program, int cycles) {
   manager->registerFactory(profile, RTC::Create<Source>, RTC::Delete<Source>);
   Source* source = dynamic_cast<Source*>(manager->createComponent("Source"));
   CORBA::ORB_var orb = theOrb();
-  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(source->outPort.core().object());
+  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(coreOf(source->outPort).object());
   for (const std::string& ior_file : ior_files) {
     CORBA::Object_var object = orb->string_to_object(readIors(ior_file).first.c_str());
     RTCRemote::InPort_var sink = RTCRemote::InPort::_narrow(object);
@@ -362,7 +363,7 @@ int runStopped(const char* program, double stop_seconds) {
   manager->registerFactory(profile, RTC::Create<Source>, RTC::Delete<Source>);
   Source* source = dynamic_cast<Source*>(manager->createComponent("Source"));
   CORBA::ORB_var orb = theOrb();
-  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(source->outPort.core().object());
+  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(coreOf(source->outPort).object());
   for (const std::string& ior_file : ior_files) {
     CORBA::Object_var object = orb->string_to_object(readIors(ior_file).first.c_str());
     RTCRemote::InPort_var sink = RTCRemote::InPort::_narrow(object);

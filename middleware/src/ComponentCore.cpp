@@ -1,5 +1,6 @@
 #include "ComponentCore.h"
 
+#include "CoreAccess.h"
 #include "ExecutionContext.h"
 #include "PortCore.h"
 #include "Report.h"
@@ -69,7 +70,7 @@ bool ComponentCore::addPort(const char* name, PortBase& port) {
   for (const auto& entry : ports_)
     if (entry.first == name || entry.second == &port) return false;
   ports_.emplace_back(name, &port);
-  port.core().setOwner(instanceName_);
+  coreOf(port).setOwner(instanceName_);
   return true;
 }
 

@@ -1,4 +1,6 @@
-// The manager's machinery behind RTC::Manager.
+// The manager's machinery behind RTC::Manager. Its parts by concern: ManagerImpl.cpp (starting:
+// ORB, modules, precreated components), ComponentCreation.cpp, ManagerNaming.cpp and
+// ManagerShutdown.cpp; the configuration it reads is in ManagerConfig.h and OrbOptions.h.
 #ifndef RTM_SRC_MANAGERIMPL_H
 #define RTM_SRC_MANAGERIMPL_H
 
@@ -14,16 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "FactoryRegistry.h"
 #include "Modules.h"
+#include "ShutdownSignals.h"
 
 namespace RTC {
 
+class ComponentCore;
 class NamingClient;
 class ServantGate;
-
-// The manager's configuration from the command line: ./rtc.conf when present unless -f FILE is
-// given (repeatable), then the -o "key: value" overrides in order. Problems are reported.
-coil::Properties loadManagerConfig(int argc, char** argv);
 
 class ManagerImpl {
  public:
@@ -61,24 +62,37 @@ class ManagerImpl {
   RTCRemote::Manager_ptr remoteObject() const { return object_.in(); }
 
  private:
-  struct Factory {
-    coil::Properties profile;
-    RtcNewFunc create;
+  struct Instance {
+    RTObject_impl* component;
     RtcDeleteFunc destroy;
+    std::vector<CosNaming::Name> names;
   };
-  struct Instance;
 
   ManagerImpl(Manager& owner, const coil::Properties& config, bool in_process);
   bool startOrb();
-  void publishManager();
   void loadModules();
-  void waitForWake();
-  coil::Properties componentConfig(const coil::Properties& profile, const std::string& instance);
+
+  // The steps of createComponent. With mutex_ held: the numbers after type_name in the names of
+  // the live instances of that type.
+  std::vector<bool> numbersInUse(const std::string& type_name) const;
+  // The factory of type_name and the instance's name: the type name and the lowest free number.
+  bool reserveName(const std::string& type_name, ComponentFactory& factory, std::string& instance,
+                   std::string& error);
+  // The instance's own exec_cxt.periodic.rate, else the manager's.
+  bool instanceRate(const coil::Properties& component_config, const std::string& instance,
+                    double& rate, std::string& error);
+  RTObject_impl* construct(const ComponentFactory& factory, const std::string& instance,
+                           std::string& error);
+  void startContext(ComponentCore& core, double rate);
+
+  // Naming: the manager's and the components' remote objects under their naming paths.
+  void publishManager();
   void publish(Instance& instance);
   // naming.update.*: binds again, once per interval, whatever the naming services lost.
   void startNamingUpdates();
   void stopNamingUpdates();
   void rebindNames();
+
   void destroy(Instance& instance);
 
   Manager& owner_;
@@ -88,11 +102,11 @@ class ManagerImpl {
   Manager::ModuleInitProc initProc_ = nullptr;
   bool activated_ = false;
   bool starting_ = false;  // in activate(): a component setting that cannot work ends the program
-  int wakePipe_[2] = {-1, -1};
+  WakePipe wakePipe_;
   std::thread waiter_;  // runManager(true)
 
-  std::mutex mutex_;  // guards factories_, instances_, shutDown_
-  std::vector<Factory> factories_;
+  FactoryRegistry factories_;
+  mutable std::mutex mutex_;  // guards instances_, shutDown_
   std::vector<std::unique_ptr<Instance>> instances_;
   bool shutDown_ = false;
   std::mutex shutdownMutex_;  // one shutdown at a time

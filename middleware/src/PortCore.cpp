@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "CoreAccess.h"
 #include "Report.h"
 
 namespace RTC {
@@ -23,10 +24,10 @@ const char* PortBase::getName() const { return name_.c_str(); }
 
 const std::string& PortBase::dataTypeName() const { return dataType_; }
 
-bool OutPortBase::hasConnections() const { return core().hasConnections(); }
+bool OutPortBase::hasConnections() const { return coreOf(*this).hasConnections(); }
 
 bool OutPortBase::deliver(const unsigned char* data, unsigned long size) {
-  return core().deliver(data, size);
+  return coreOf(*this).deliver(data, size);
 }
 
 PortCore::~PortCore() {

@@ -3,9 +3,10 @@
 #include <omniORB4/omniORB.h>
 
 #include "ComponentCore.h"
-#include "Courier.h"
+#include "CoreAccess.h"
 #include "ManagerImpl.h"
 #include "PortCore.h"
+#include "RemoteSink.h"
 #include "Report.h"
 #include "TimestampPolicy.h"
 
@@ -37,69 +38,6 @@ RTCRemote::PropertyList toList(const std::vector<std::pair<std::string, std::str
   }
   return list;
 }
-
-// What a failed call to a reader says about it: no answer in time is a stall; a refused
-// connection or a missing object means the reader is gone.
-Sink::Result callFailure(const CORBA::SystemException& e) {
-  if (CORBA::TIMEOUT::_downcast(&e) != nullptr) return Sink::Result::Stalled;
-  if (CORBA::TRANSIENT::_downcast(&e) != nullptr || CORBA::COMM_FAILURE::_downcast(&e) != nullptr ||
-      CORBA::OBJECT_NOT_EXIST::_downcast(&e) != nullptr)
-    return Sink::Result::Lost;
-  return Sink::Result::Refused;
-}
-
-// A connection to an in-port object, in this process or another. stamp: the in-port's part of the
-// connection's timestamp_policy.
-class RemoteSink : public Sink {
- public:
-  // peer carries the call time-out already.
-  RemoteSink(RTCRemote::InPort_ptr peer, InPortStamp stamp)
-      : peer_(RTCRemote::InPort::_duplicate(peer)), stamp_(stamp) {}
-
-  Result push(const unsigned char* data, unsigned long size, std::string& why) override {
-    // Wraps the encoded sample without copying it.
-    const RTCRemote::Bytes sample(static_cast<CORBA::ULong>(size), static_cast<CORBA::ULong>(size),
-                                  const_cast<CORBA::Octet*>(data), false);
-    try {
-      if (stamp_ == InPortStamp::None)
-        peer_->put(sample);
-      else
-        peer_->put_stamped(sample, stamp_ == InPortStamp::OnRead ? RTCRemote::STAMP_ON_READ
-                                                                 : RTCRemote::STAMP_ON_RECEIVED);
-      return Result::Taken;
-    } catch (const RTCRemote::Refused& e) {
-      why = e.reason.in();
-      return Result::Refused;
-    } catch (const CORBA::SystemException& e) {
-      why = describeCurrentException();
-      return callFailure(e);
-    }
-  }
-
-  Result answer(std::string& why) override {
-    try {
-      CORBA::String_var name = peer_->name();
-      return Result::Taken;
-    } catch (const CORBA::SystemException& e) {
-      why = describeCurrentException();
-      return callFailure(e) == Result::Lost ? Result::Lost : Result::Stalled;
-    }
-  }
-
-  bool leadsTo(RTCRemote::Port_ptr peer) const override { return peer_->_is_equivalent(peer); }
-
-  void detachPeer(const std::string& connection_id) override {
-    try {
-      peer_->detach(connection_id.c_str());
-    } catch (...) {
-      // the peer is gone: it has nothing left to forget
-    }
-  }
-
- private:
-  RTCRemote::InPort_var peer_;
-  const InPortStamp stamp_;
-};
 
 template <class Skeleton>
 class PortServant : public Skeleton {
@@ -233,11 +171,9 @@ class OutPortServant : public PortServant<POA_RTCRemote::OutPort> {
       refuse(core_.fullName() + ": the in-port is not reachable (" + describeCurrentException() +
              ")");
     }
-    std::unique_ptr<Sink> reader(new RemoteSink(target, policy.in));
-    std::unique_ptr<Sink> courier(new Courier(std::move(reader),
-                                              std::chrono::milliseconds(callTimeoutMs_),
-                                              core_.fullName(), peer_name, id));
-    core_.addConnection(profile, std::move(courier), policy.out);
+    core_.addConnection(
+        profile, deliveryTo(target, policy.in, callTimeoutMs_, core_.fullName(), peer_name, id),
+        policy.out);
     return CORBA::string_dup(id.c_str());
   }
 
@@ -293,10 +229,10 @@ class RTObjectServant : public POA_RTCRemote::RTObject {
     GateEntry entry(*gate_);
     RTCRemote::PortList* list = new RTCRemote::PortList;
     for (PortBase* port : core_.ports()) {
-      if (CORBA::is_nil(port->core().object())) continue;
+      if (CORBA::is_nil(coreOf(*port).object())) continue;
       const CORBA::ULong n = list->length();
       list->length(n + 1);
-      (*list)[n] = RTCRemote::Port::_duplicate(port->core().object());
+      (*list)[n] = RTCRemote::Port::_duplicate(coreOf(*port).object());
     }
     return list;
   }
@@ -304,9 +240,9 @@ class RTObjectServant : public POA_RTCRemote::RTObject {
   RTCRemote::Port_ptr get_port(const char* name) override {
     GateEntry entry(*gate_);
     PortBase* port = core_.findPort(name);
-    if (port == nullptr || CORBA::is_nil(port->core().object()))
+    if (port == nullptr || CORBA::is_nil(coreOf(*port).object()))
       refuse(core_.instanceName() + " has no port \"" + name + "\"");
-    return RTCRemote::Port::_duplicate(port->core().object());
+    return RTCRemote::Port::_duplicate(coreOf(*port).object());
   }
 
   RTCRemote::PropertyList* get_configuration() override {
@@ -364,7 +300,7 @@ class ManagerServant : public POA_RTCRemote::Manager {
       report("create_component: " + error);
       refuse(error);
     }
-    return RTCRemote::RTObject::_duplicate(component->core().object());
+    return RTCRemote::RTObject::_duplicate(coreOf(*component).object());
   }
 
   void shutdown() override {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ComponentCore.h"
+#include "CoreAccess.h"
 #include "ExecutionContext.h"
 #include "ManagerImpl.h"
 
@@ -125,7 +126,7 @@ TEST(Configuration, TextComesFromSetThenInstanceFileThenTypeFileThenProfileThenD
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(h.config("gain"), c.gain);
     EXPECT_EQ(dynamic_cast<Tuned&>(h.component()).gain, std::stod(c.gain));
-    EXPECT_EQ(h.component().core().context()->rate(), c.rate);
+    EXPECT_EQ(coreOf(h.component()).context()->rate(), c.rate);
     EXPECT_EQ(err.empty(), std::string(c.what).find("refused") == std::string::npos) << err;
   }
 }
@@ -169,10 +170,10 @@ TEST(Configuration, ChangesWhileActiveApplyOnTheContextThreadBetweenCallbacks) {
   TunedInit(manager.get());
   Tuned* tuned = dynamic_cast<Tuned*>(manager->createComponent("Tuned"));
   ASSERT_NE(tuned, nullptr);
-  ASSERT_EQ(tuned->core().activate(), RTC::RTC_OK);
+  ASSERT_EQ(coreOf(*tuned).activate(), RTC::RTC_OK);
   for (int i = 0; i < 20; ++i) {
     std::string error;
-    ASSERT_TRUE(tuned->core().setParameter("gain", std::to_string(i), error)) << error;
+    ASSERT_TRUE(coreOf(*tuned).setParameter("gain", std::to_string(i), error)) << error;
     EXPECT_EQ(tuned->gain, i);  // applied when setParameter returns
     EXPECT_EQ(applyThread.load(), tuned->contextThread.load());
     // Lets a cycle pass, so changes and callbacks alternate.
@@ -183,7 +184,7 @@ TEST(Configuration, ChangesWhileActiveApplyOnTheContextThreadBetweenCallbacks) {
   }
   EXPECT_GE(tuned->cycles, 20);
   EXPECT_EQ(tuned->changedDuringCallback, 0);
-  manager->impl().shutdown();
+  implOf(*manager).shutdown();
 }
 
 }  // namespace

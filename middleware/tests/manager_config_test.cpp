@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ManagerImpl.h"
+#include "ManagerConfig.h"
 
 namespace {
 

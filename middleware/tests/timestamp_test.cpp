@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreAccess.h"
 #include "PortCore.h"
 #include "TimestampPolicy.h"
 
@@ -102,10 +103,10 @@ TEST(TimestampPolicy, OutPortStampsOnlyTheConnectionsThatAskAndNotTheValue) {
   RTC::OutPort<RTC::TimedDoubleSeq> port("out", value);
   Collector *plain = new Collector, *on_write = new Collector, *on_send = new Collector;
   RTCRemote::ConnectionProfile profile;
-  port.core().addConnection(profile, std::unique_ptr<RTC::Sink>(plain));
-  port.core().addConnection(profile, std::unique_ptr<RTC::Sink>(on_write),
+  coreOf(port).addConnection(profile, std::unique_ptr<RTC::Sink>(plain));
+  coreOf(port).addConnection(profile, std::unique_ptr<RTC::Sink>(on_write),
                             RTC::OutPortStamp::OnWrite);
-  port.core().addConnection(profile, std::unique_ptr<RTC::Sink>(on_send),
+  coreOf(port).addConnection(profile, std::unique_ptr<RTC::Sink>(on_send),
                             RTC::OutPortStamp::OnSend);
 
   const Micros before = systemNow();

@@ -11,6 +11,7 @@
 namespace RTC {
 
 class ManagerImpl;  // middleware internal
+class CoreAccess;
 
 class Manager {
  public:
@@ -46,10 +47,9 @@ class Manager {
   Manager(const Manager&) = delete;
   Manager& operator=(const Manager&) = delete;
 
-  ManagerImpl& impl() const { return *impl_; }
-
  private:
-  friend class ManagerImpl;
+  friend class CoreAccess;   // the middleware's own access to impl_
+  friend class ManagerImpl;  // the only maker of managers
   explicit Manager(std::unique_ptr<ManagerImpl> impl);
 
   std::unique_ptr<ManagerImpl> impl_;

@@ -8,6 +8,7 @@
 namespace RTC {
 
 class PortCore;  // connections and remote object of a port (middleware internal)
+class CoreAccess;
 
 // How an in-port stamps the samples of one connection (its timestamp_policy): not at all, with
 // the system clock when they arrive (on_received), or when read() takes them (on_read).
@@ -25,12 +26,13 @@ class PortBase {
   const std::string& dataTypeName() const;
   // True when the data type has a time stamp tm, which a connection may stamp.
   bool timed() const { return timed_; }
-  PortCore& core() const { return *core_; }
 
  protected:
   PortBase(const char* name, const std::string& data_type, bool is_in_port, bool timed);
 
  private:
+  friend class CoreAccess;  // the middleware's own access to core_
+
   std::string name_;
   std::string dataType_;
   bool timed_;

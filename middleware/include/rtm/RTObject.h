@@ -13,6 +13,7 @@ namespace RTC {
 
 class Manager;
 class ComponentCore;  // lifecycle, execution context and remote object (middleware internal)
+class CoreAccess;
 
 class RTObject_impl {
  public:
@@ -58,9 +59,9 @@ class RTObject_impl {
   const char* getInstanceName() const;
   const char* getTypeName() const;
 
-  ComponentCore& core() const { return *core_; }
-
  private:
+  friend class CoreAccess;  // the middleware's own access to core_
+
   bool bindParameterText(const char* param_name, const char* def_val,
                          std::function<bool(const char*)> apply);
 

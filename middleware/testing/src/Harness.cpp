@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ComponentCore.h"
+#include "CoreAccess.h"
 #include "ExecutionContext.h"
 #include "ManagerImpl.h"
 #include "PortCore.h"
@@ -56,7 +57,7 @@ struct Harness::Impl {
 
   RTC::ComponentCore& core() const {
     if (component == nullptr) throw std::logic_error("no component was created");
-    return component->core();
+    return coreOf(*component);
   }
 };
 
@@ -74,18 +75,18 @@ Harness::Harness(InitFunc init, const char* type_name, const std::vector<std::st
   impl_->component = impl_->manager->createComponent(type_name);
   if (impl_->component == nullptr) return;
   for (RTC::PortBase* port : impl_->core().ports()) {
-    if (port->core().isInPort()) continue;
+    if (coreOf(*port).isInPort()) continue;
     Collector* collector = new Collector;
     RTCRemote::ConnectionProfile profile;
     profile.id = RTC::newConnectionId().c_str();
-    profile.out_port = port->core().fullName().c_str();
+    profile.out_port = coreOf(*port).fullName().c_str();
     profile.in_port = "harness";
-    port->core().addConnection(profile, std::unique_ptr<RTC::Sink>(collector));
+    coreOf(*port).addConnection(profile, std::unique_ptr<RTC::Sink>(collector));
     impl_->collectors.emplace_back(port->getName(), collector);
   }
 }
 
-Harness::~Harness() { impl_->manager->impl().shutdown(); }
+Harness::~Harness() { implOf(*impl_->manager).shutdown(); }
 
 bool Harness::created() const { return impl_->component != nullptr; }
 
@@ -125,7 +126,7 @@ State Harness::state() const {
 void Harness::checkType(const std::string& port, const std::string& type, bool in_port) const {
   RTC::PortBase* found = impl_->core().findPort(port);
   const char* kind = in_port ? "in-port" : "out-port";
-  if (found == nullptr || found->core().isInPort() != in_port)
+  if (found == nullptr || coreOf(*found).isInPort() != in_port)
     throw std::invalid_argument(instanceName() + " has no " + kind + " \"" + port + "\"");
   if (found->dataTypeName() != type)
     throw std::invalid_argument(instanceName() + "." + port + " carries " + found->dataTypeName() +
@@ -134,7 +135,7 @@ void Harness::checkType(const std::string& port, const std::string& type, bool i
 
 RTC::InPortBase& Harness::findInPort(const std::string& port) const {
   RTC::PortBase* found = impl_->core().findPort(port);
-  if (found == nullptr || !found->core().isInPort())
+  if (found == nullptr || !coreOf(*found).isInPort())
     throw std::invalid_argument(instanceName() + " has no in-port \"" + port + "\"");
   return *static_cast<RTC::InPortBase*>(found);
 }
