@@ -302,16 +302,8 @@ void printCycles(const char* what, std::vector<std::int64_t> ns) {
               ns[ns.size() / 2] / 1000.0, ns.back() / 1000.0, ns[ns.size() - 2] / 1000.0);
 }
 
-int runStall(const char* program, int cycles) {
-  constexpr int kReaders = 3;
-  std::vector<std::string> ior_files;
-  std::vector<pid_t> readers;
-  for (int i = 0; i < kReaders; ++i) {
-    ior_files.push_back("/tmp/rtm_port_bench." + std::to_string(getpid()) + "." +
-                        std::to_string(i) + ".ior");
-    readers.push_back(startReader(program, ior_files.back(), true));
-  }
-  RTC::Manager* manager = startManager(program);
+// A Source in manager with one connection to each reader that wrote its references to ior_files.
+Source* sourceConnectedTo(RTC::Manager* manager, const std::vector<std::string>& ior_files) {
   coil::Properties profile(sourceSpec);
   manager->registerFactory(profile, RTC::Create<Source>, RTC::Delete<Source>);
   Source* source = dynamic_cast<Source*>(manager->createComponent("Source"));
@@ -322,6 +314,20 @@ int runStall(const char* program, int cycles) {
     RTCRemote::InPort_var sink = RTCRemote::InPort::_narrow(object);
     CORBA::String_var connection = out->connect(sink, RTCRemote::PropertyList());
   }
+  return source;
+}
+
+int runStall(const char* program, int cycles) {
+  constexpr int kReaders = 3;
+  std::vector<std::string> ior_files;
+  std::vector<pid_t> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    ior_files.push_back("/tmp/rtm_port_bench." + std::to_string(getpid()) + "." +
+                        std::to_string(i) + ".ior");
+    readers.push_back(startReader(program, ior_files.back(), true));
+  }
+  RTC::Manager* manager = startManager(program);
+  Source* source = sourceConnectedTo(manager, ior_files);
   writeCycles(*source, 100);  // connections made, caches warm
 
   const std::vector<std::int64_t> before = writeCycles(*source, cycles);
@@ -359,16 +365,7 @@ int runStopped(const char* program, double stop_seconds) {
     readers.push_back(startReader(program, ior_files.back(), false, "count"));
   }
   RTC::Manager* manager = startManager(program);
-  coil::Properties profile(sourceSpec);
-  manager->registerFactory(profile, RTC::Create<Source>, RTC::Delete<Source>);
-  Source* source = dynamic_cast<Source*>(manager->createComponent("Source"));
-  CORBA::ORB_var orb = theOrb();
-  RTCRemote::OutPort_var out = RTCRemote::OutPort::_narrow(coreOf(source->outPort).object());
-  for (const std::string& ior_file : ior_files) {
-    CORBA::Object_var object = orb->string_to_object(readIors(ior_file).first.c_str());
-    RTCRemote::InPort_var sink = RTCRemote::InPort::_narrow(object);
-    CORBA::String_var connection = out->connect(sink, RTCRemote::PropertyList());
-  }
+  Source* source = sourceConnectedTo(manager, ior_files);
   std::printf(
       "a 100 Hz writer, %d readers in their own processes, stopped for %.1f s, "
       "dataport.call_timeout as the manager's default\n",
