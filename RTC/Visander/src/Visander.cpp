@@ -133,6 +133,10 @@ RTC::ReturnCode_t Visander::onActivated(RTC::UniqueId) {
     ERROR_CHECK(faceFrameSource->OpenReader(&faceFrameReader[count]));
   }
 
+  // The library's only parallel work per cycle is a few whole-frame colour conversions. Handing
+  // them to its thread pool wakes every worker, and the workers spin after each hand-off: on a
+  // many-core machine that cost far more than it saved. Run them on this thread instead.
+  cv::setNumThreads(0);
   cv::namedWindow(COLOR_WINDOW, cv::WINDOW_AUTOSIZE);
   cv::namedWindow(COLOR_FACE_WINDOW, cv::WINDOW_AUTOSIZE);
   return RTC::RTC_OK;
