@@ -71,15 +71,14 @@ Snapshot snapshot(pid_t pid) {
   return s;
 }
 
-bool measure(const std::string& program, const std::string& rtctlPath, int faces,
-             double seconds) {
+bool measure(const std::string& program, const std::string& rtctlPath, int faces, double seconds) {
   proc_testing::NamingService ns;
   proc_testing::TempDir dir("visander_process_cpu");
   proc_testing::writeFile(dir.file("scene.json"), benchScene(faces));
-  proc_testing::Process comp({program, "-o", ns.managerOption(), "-o",
-                              "exec_cxt.periodic.type: PeriodicExecutionContext", "-o",
-                              "exec_cxt.periodic.rate: 30"},
-                             {{{"KINECT_SIM_SCENE", dir.file("scene.json")}}, dir.path()});
+  proc_testing::Process comp(
+      {program, "-o", ns.managerOption(), "-o", "exec_cxt.periodic.type: PeriodicExecutionContext",
+       "-o", "exec_cxt.periodic.rate: 30"},
+      {{{"KINECT_SIM_SCENE", dir.file("scene.json")}}, dir.path()});
   proc_testing::Rtctl rtctl(rtctlPath, ns);
   if (!rtctl.waitForState("Visander0", "Inactive") ||
       !rtctl({"activate", "Visander0"}).status.success() ||

@@ -24,7 +24,8 @@ class HighguiLog {
 
   // The trace captured since the log was last cleared, with one line per call ("[imshow Color
   // Image]", "[waitKey 1]", "[namedWindow ColorFaceImage 1]", "[destroyAllWindows]") placed where
-  // the call was made. The trace must have been taken (TraceCapture::take) when the log was cleared.
+  // the call was made. The trace must have been taken (TraceCapture::take) when the log was
+  // cleared.
   std::string interleave(const std::string& trace) const;
   const std::vector<ShownImage>& shown() const { return shown_; }
   void clear();

@@ -20,31 +20,43 @@ struct SceneFace {
   int box[4];          // left, top, right, bottom [px]
   float points[5][2];  // x, y [px]
   int properties[8];   // detection results; 9 is none of them
-  double pitch, yaw, roll;  // [deg]
+  double rotation[3];  // pitch, yaw, roll [deg]
 };
 
 // One face in every slot. Texts run over other faces' texts and outlines; slot 3's box crosses
 // the right edge, slot 5's starts left of the image, slot 4's ends at Bottom 0 (no texts); points
 // lie between pixels and over the edges.
 const SceneFace FACES[] = {
-    {0, {20, 20, 120, 100},
+    {0,
+     {20, 20, 120, 100},
      {{40.2f, 45.0f}, {100.0f, 45.0f}, {70.5f, 60.0f}, {50.0f, 80.9f}, {90.0f, 80.0f}},
-     {3, 2, 1, 0, 1, 1, 9, 3}, 10, -20, 5},
-    {1, {330, 20, 430, 100},
+     {3, 2, 1, 0, 1, 1, 9, 3},
+     {10, -20, 5}},
+    {1,
+     {330, 20, 430, 100},
      {{350.0f, 40.0f}, {410.0f, 40.0f}, {380.0f, 60.0f}, {355.0f, 80.0f}, {405.0f, 80.0f}},
-     {0, 1, 2, 3, 0, 1, 2, 3}, 0, 30, -8},
-    {2, {200, 150, 280, 230},
+     {0, 1, 2, 3, 0, 1, 2, 3},
+     {0, 30, -8}},
+    {2,
+     {200, 150, 280, 230},
      {{215.0f, 170.0f}, {265.0f, 170.0f}, {240.0f, 190.0f}, {220.0f, 210.0f}, {260.0f, 210.0f}},
-     {1, 1, 1, 1, 1, 1, 1, 1}, -15, 0, 0},
-    {3, {560, 300, 680, 360},
+     {1, 1, 1, 1, 1, 1, 1, 1},
+     {-15, 0, 0}},
+    {3,
+     {560, 300, 680, 360},
      {{580.0f, 315.0f}, {620.0f, 315.0f}, {600.0f, 330.0f}, {585.0f, 345.0f}, {639.5f, 345.0f}},
-     {2, 2, 2, 2, 2, 2, 2, 2}, 25, 10, 15},
-    {4, {400, -40, 470, 0},
+     {2, 2, 2, 2, 2, 2, 2, 2},
+     {25, 10, 15}},
+    {4,
+     {400, -40, 470, 0},
      {{410.0f, -2.5f}, {460.0f, -2.0f}, {435.0f, -0.5f}, {415.0f, -1.0f}, {455.0f, -1.0f}},
-     {3, 3, 3, 3, 3, 3, 3, 3}, 5, 5, 5},
-    {5, {-30, 380, 50, 440},
+     {3, 3, 3, 3, 3, 3, 3, 3},
+     {5, 5, 5}},
+    {5,
+     {-30, 380, 50, 440},
      {{-3.7f, 400.0f}, {30.0f, 400.0f}, {10.0f, 420.0f}, {-5.0f, 430.0f}, {40.0f, 430.0f}},
-     {0, 0, 0, 0, 0, 0, 0, 0}, -30, -15, 20},
+     {0, 0, 0, 0, 0, 0, 0, 0},
+     {-30, -15, 20}},
 };
 
 // Blue, green, red (and an unused fourth) of each slot.
@@ -66,9 +78,11 @@ std::string sceneBodies() {
       s << (i > 0 ? ", " : "") << "[" << f.points[i][0] << ", " << f.points[i][1] << "]";
     }
     s << "], \"properties\": {";
-    for (int i = 0; i < 8; ++i) s << (i > 0 ? ", " : "") << "\"" << keys[i] << "\": " << f.properties[i];
-    s << "}, \"rotation\": [{\"t\": 0, \"pitch\": " << f.pitch << ", \"yaw\": " << f.yaw
-      << ", \"roll\": " << f.roll << "}]}}";
+    for (int i = 0; i < 8; ++i) {
+      s << (i > 0 ? ", " : "") << "\"" << keys[i] << "\": " << f.properties[i];
+    }
+    s << "}, \"rotation\": [{\"t\": 0, \"pitch\": " << f.rotation[0]
+      << ", \"yaw\": " << f.rotation[1] << ", \"roll\": " << f.rotation[2] << "}]}}";
   }
   return s.str();
 }
@@ -151,21 +165,21 @@ TEST_F(VisanderTest, WindowsAreMadeShownOncePerCycleAndRemoved) {
   harness().tick();  // before the first frame
   cycle();
   ASSERT_EQ(harness().deactivate(), RTC::RTC_OK);
-  EXPECT_EQ(log.interleave(trace.take()),
-            joinLines({"onActivated_start", "KinectSensor Open", "onActivated_ColorImage_set",
-                       "onActivated_BodyFace_set", "[namedWindow Color Image 1]",
-                       "[namedWindow ColorFaceImage 1]",
-                       // no frame yet
-                       "loop_start", "updateColorFrame_start", "drawColorFrame_start",
-                       "[imshow Color Image]", "[waitKey 1]", "drawColorFrame_end",
-                       "updateBodyFrame_retuen", "updateFaceFrame_start",
-                       "[imshow ColorFaceImage]", "[waitKey 1]", "updateFaceFrame_end", "loop_end",
-                       // the first frame, nobody in view
-                       "loop_start", "updateColorFrame_start", "updateColorFrame_end",
-                       "drawColorFrame_start", "[imshow Color Image]", "[waitKey 1]",
-                       "drawColorFrame_end", "updateFaceFrame_start", "[imshow ColorFaceImage]",
-                       "[waitKey 1]", "updateFaceFrame_end", "loop_end",
-                       "onDeactivated_start", "[destroyAllWindows]", "onDeactivated_end"}));
+  EXPECT_EQ(
+      log.interleave(trace.take()),
+      joinLines(
+          {"onActivated_start", "KinectSensor Open", "onActivated_ColorImage_set",
+           "onActivated_BodyFace_set", "[namedWindow Color Image 1]",
+           "[namedWindow ColorFaceImage 1]",
+           // no frame yet
+           "loop_start", "updateColorFrame_start", "drawColorFrame_start", "[imshow Color Image]",
+           "[waitKey 1]", "drawColorFrame_end", "updateBodyFrame_retuen", "updateFaceFrame_start",
+           "[imshow ColorFaceImage]", "[waitKey 1]", "updateFaceFrame_end", "loop_end",
+           // the first frame, nobody in view
+           "loop_start", "updateColorFrame_start", "updateColorFrame_end", "drawColorFrame_start",
+           "[imshow Color Image]", "[waitKey 1]", "drawColorFrame_end", "updateFaceFrame_start",
+           "[imshow ColorFaceImage]", "[waitKey 1]", "updateFaceFrame_end", "loop_end",
+           "onDeactivated_start", "[destroyAllWindows]", "onDeactivated_end"}));
 
   const std::vector<ShownImage>& shown = log.shown();
   ASSERT_EQ(shown.size(), 4u);
@@ -177,7 +191,8 @@ TEST_F(VisanderTest, WindowsAreMadeShownOncePerCycleAndRemoved) {
     ASSERT_EQ(shown[i].copy.size(), cv::Size(160, 120));
   }
   // Before the first frame the bytes the buffer grew by are black.
-  const cv::Mat grown = shown[0].copy.reshape(1, 1).colRange(static_cast<int>(oldSize), 160 * 120 * 4);
+  const cv::Mat grown =
+      shown[0].copy.reshape(1, 1).colRange(static_cast<int>(oldSize), 160 * 120 * 4);
   EXPECT_EQ(cv::countNonZero(grown), 0);
   EXPECT_EQ(cv::norm(shown[2].copy, buffer, cv::NORM_INF), 0.0);
   // "ColorFaceImage" shows the three-channel copy of what "Color Image" showed.

@@ -27,7 +27,7 @@ HRESULT CreateFaceFrameSource(IKinectSensor* sensor, const UINT64 initialTrackin
     if (faceFrameSource == nullptr) return E_POINTER;
     SimSensor* simSensor = dynamic_cast<SimSensor*>(sensor);
     if (simSensor == nullptr) return E_INVALIDARG;
-    return handOut<IFaceFrameSource>(new SimFaceSource(simSensor, initialTrackingId, initialFaceFrameFeatures),
-                                     faceFrameSource);
+    return handOut<IFaceFrameSource>(
+        new SimFaceSource(simSensor, initialTrackingId, initialFaceFrameFeatures), faceFrameSource);
   });
 }
