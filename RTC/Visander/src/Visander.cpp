@@ -170,9 +170,9 @@ void Visander::drawColorFrame() {
   // A header over colorBuffer: the frame is shown without another copy.
   cv::Mat colorImage(colorHeight, colorWidth, CV_8UC4, &colorBuffer[0]);
   cv::imshow(COLOR_WINDOW, colorImage);
-  cv::Mat temp;
-  cv::cvtColor(colorImage, temp, cv::COLOR_BGRA2RGB);
-  cv::cvtColor(temp, colorFaceImage, cv::COLOR_RGB2BGR);
+  // One conversion dropping alpha gives the same bytes as dropping alpha while swapping red and
+  // blue and then swapping them back, for half the passes over the frame.
+  cv::cvtColor(colorImage, colorFaceImage, cv::COLOR_BGRA2BGR);
   cv::waitKey(1);
   trace("drawColorFrame_end");
 }
