@@ -134,8 +134,8 @@ RTC::ReturnCode_t Visander::onActivated(RTC::UniqueId) {
   }
 
   // The library's only parallel work per cycle is a few whole-frame colour conversions. Handing
-  // them to its thread pool wakes every worker, and the workers spin after each hand-off: on a
-  // many-core machine that cost far more than it saved. Run them on this thread instead.
+  // them to its thread pool wakes a worker per core, and each spins after every hand-off: half a
+  // core on a many-core machine for a millisecond or two of cycle time. They run on this thread.
   cv::setNumThreads(0);
   cv::namedWindow(COLOR_WINDOW, cv::WINDOW_AUTOSIZE);
   cv::namedWindow(COLOR_FACE_WINDOW, cv::WINDOW_AUTOSIZE);
