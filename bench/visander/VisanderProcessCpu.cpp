@@ -1,7 +1,8 @@
 // CPU of VisanderComp as it runs: 30 cycles a second on its periodic execution context, the
 // simulated sensor playing a 1920x1080 scene in real time, both windows shown on a private X
 // server. For nobody, one and six faces in view: the whole process in % of one core over the
-// window, and every thread that took at least 0.5 % (the others summed).
+// window, the cycles finished per second, and every thread that took at least 0.5 % (the others
+// summed).
 // Usage: visander_process_cpu [--program VISANDERCOMP] [SECONDS]
 //   --program  the VisanderComp to measure (default: this build's), e.g. another build's for a
 //              comparison in the same run
@@ -71,6 +72,17 @@ Snapshot snapshot(pid_t pid) {
   return s;
 }
 
+// Cycles the program has finished so far, from its trace.
+std::size_t cyclesEnded(const proc_testing::Process& comp) {
+  const std::string out = comp.out();
+  std::size_t count = 0;
+  for (std::size_t at = out.find("loop_end\n"); at != std::string::npos;
+       at = out.find("loop_end\n", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 bool measure(const std::string& program, const std::string& rtctlPath, int faces, double seconds) {
   proc_testing::NamingService ns;
   proc_testing::TempDir dir("visander_process_cpu");
@@ -89,9 +101,11 @@ bool measure(const std::string& program, const std::string& rtctlPath, int faces
   std::this_thread::sleep_for(std::chrono::seconds(WARM_UP_SECONDS));
 
   const Snapshot before = snapshot(comp.pid());
+  const std::size_t cyclesBefore = cyclesEnded(comp);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const Snapshot after = snapshot(comp.pid());
+  const std::size_t cyclesAfter = cyclesEnded(comp);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
@@ -99,8 +113,10 @@ bool measure(const std::string& program, const std::string& rtctlPath, int faces
     return 100.0 * double(to - from) * tick / wall;
   };
 
-  std::printf("%d face(s): VisanderComp %.1f %% of one core over %.1f s, %zu threads\n", faces,
-              percent(before.process.ticks, after.process.ticks), wall, after.threads.size());
+  std::printf(
+      "%d face(s): VisanderComp %.1f %% of one core over %.1f s, %.1f cycles/s, %zu threads\n",
+      faces, percent(before.process.ticks, after.process.ticks), wall,
+      double(cyclesAfter - cyclesBefore) / wall, after.threads.size());
   std::vector<std::pair<double, std::string>> shown;
   double others = 0.0;
   std::size_t otherCount = 0;
