@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchScene.h"
 #include "Visander.h"
 #include "XvfbDisplay.h"
 
@@ -51,21 +52,6 @@ extern "C" int __wrap__ZN2cv7waitKeyEi(int delay) {
 
 namespace {
 
-// Faces side by side across the frame, each turned a little differently.
-std::string scene(int faces) {
-  std::string bodies;
-  for (int i = 0; i < faces; ++i) {
-    const int left = 100 + 300 * i;
-    if (i > 0) bodies += ",";
-    bodies += "{\"index\": " + std::to_string(i) + ", \"trackingId\": " + std::to_string(1000 + i) +
-              ", \"face\": {\"box\": [" + std::to_string(left) + ", 300, " +
-              std::to_string(left + 200) +
-              ", 500], \"rotation\": [{\"t\": 0, \"pitch\": " + std::to_string(5 + i) +
-              ", \"yaw\": " + std::to_string(-10 + 4 * i) + "}]}}";
-  }
-  return "{\"color\": {\"width\": 1920, \"height\": 1080}, \"bodies\": [" + bodies + "]}";
-}
-
 double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   return values[static_cast<std::size_t>(p * (values.size() - 1))];
@@ -73,7 +59,7 @@ double percentile(std::vector<double> values, double p) {
 
 bool measure(int faces, int cycles) {
   KinectSim::reset();
-  KinectSim::loadScene(scene(faces));
+  KinectSim::loadScene(benchScene(faces));
   rtm_testing::Harness harness(VisanderInit, "Visander");
   if (!harness.created() || harness.activate() != RTC::RTC_OK) {
     std::fprintf(stderr, "visander_cycle_bench: the component did not start\n");

@@ -108,6 +108,10 @@ RTC::ReturnCode_t Visander::onActivated(RTC::UniqueId) {
     ERROR_CHECK(faceFrameSource->OpenReader(&faceFrameReader[count]));
   }
 
+  // The library's only parallel work per cycle is a few whole-frame colour conversions. Handing
+  // them to its thread pool wakes a worker per core, and each spins after every hand-off: half a
+  // core on a many-core machine for a millisecond or two of cycle time. They run on this thread.
+  cv::setNumThreads(0);
   cv::namedWindow(COLOR_WINDOW, cv::WINDOW_AUTOSIZE);
   cv::namedWindow(COLOR_FACE_WINDOW, cv::WINDOW_AUTOSIZE);
   return RTC::RTC_OK;
@@ -141,9 +145,9 @@ void Visander::drawColorFrame() {
   // A header over colorBuffer: the frame is shown without another copy.
   cv::Mat colorImage(colorHeight, colorWidth, CV_8UC4, &colorBuffer[0]);
   cv::imshow(COLOR_WINDOW, colorImage);
-  cv::Mat temp;
-  cv::cvtColor(colorImage, temp, cv::COLOR_BGRA2RGB);
-  cv::cvtColor(temp, colorFaceImage, cv::COLOR_RGB2BGR);
+  // One conversion dropping alpha gives the same bytes as dropping alpha while swapping red and
+  // blue and then swapping them back, for half the passes over the frame.
+  cv::cvtColor(colorImage, colorFaceImage, cv::COLOR_BGRA2BGR);
   cv::waitKey(1);
   trace("drawColorFrame_end");
 }

@@ -39,6 +39,12 @@ TEST_F(VisanderTest, CompleteActivationAndDeactivation) {
   EXPECT_EQ(KinectSim::liveObjects("IColorFrameReader"), 1u);
   EXPECT_EQ(KinectSim::liveObjects("IBodyFrameReader"), 1u);
   EXPECT_EQ(KinectSim::liveObjects("IFaceFrameReader"), 6u);
+  // Every face source is asked for everything in colour space and nothing in infrared space.
+  for (const CComPtr<IFaceFrameReader>& reader : faceFrameReader) {
+    CComPtr<IFaceFrameSource> source;
+    ASSERT_EQ(reader->get_FaceFrameSource(&source), S_OK);
+    EXPECT_EQ(KinectSim::faceFrameFeatures(source), 0x1FFCu);
+  }
   EXPECT_EQ(colorBuffer.size(), 160u * 120u * 4u);
   std::set<std::string> windows = xWindowNames();
   EXPECT_EQ(windows.count("Color Image"), 1u);

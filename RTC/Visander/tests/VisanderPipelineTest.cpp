@@ -118,10 +118,15 @@ TEST_F(PipelineTest, OneFaceAtBodyTwoFillsItsSlotOnly) {
 
 TEST_F(PipelineTest, TwoFacesGiveTwoSamplesEachExtendingTheLast) {
   start(sceneJson(faceBody(1, 1001, 10.0, -20.0, 0.0) + "," + faceBody(4, 1004, -15.0, 30.0, 8.0)));
-  const std::vector<RTC::TimedDoubleSeq> samples = cycleUntilSamples();
+  std::vector<RTC::TimedDoubleSeq> samples = cycleUntilSamples();
   ASSERT_EQ(samples.size(), 2u);
   expectSample(samples[0], {{1, 10.0, -20.0, 0.0}});
   expectSample(samples[1], {{1, 10.0, -20.0, 0.0}, {4, -15.0, 30.0, 8.0}});
+  // The next cycle starts from zeros again: slot 4 of the last cycle does not reach slot 1's sample.
+  cycle();
+  samples = faceAngles();
+  ASSERT_EQ(samples.size(), 2u);
+  expectSample(samples[0], {{1, 10.0, -20.0, 0.0}});
 }
 
 TEST_F(PipelineTest, BoxAtLeftEdgeDrawsNoTexts) {

@@ -71,10 +71,36 @@ TEST_P(VisanderProcess, RunsOnItsConfigurationAndPublishesFaceAngles) {
   ASSERT_TRUE(rtctl.waitForState("Visander0", "Inactive")) << comp.describe();
   EXPECT_EQ(comp.out(), "onInitialize_start\nonInitialize_end\n");
 
-  // Exactly the three out-ports and the two parameters with their defaults.
+  // The whole profile, exactly the three out-ports and the two parameters with their defaults.
   const proc_testing::RunResult cat = rtctl({"cat", "Visander0"});
-  const std::string ports = cat.out.substr(cat.out.find("Ports:\n"));
-  EXPECT_EQ(ports,
+  const std::size_t state = cat.out.find("\nState:");
+  ASSERT_NE(state, std::string::npos) << cat.describe();
+  EXPECT_EQ(cat.out.substr(0, cat.out.find(' ')), "Visander0") << cat.describe();
+  EXPECT_NE(cat.out.substr(0, state).find(".host_cxt/Visander0.rtc)"), std::string::npos)
+      << cat.describe();
+  EXPECT_EQ(cat.out.substr(state + 1),
+            "State: Inactive\n"
+            "Profile:\n"
+            "  implementation_id: Visander\n"
+            "  type_name: Visander\n"
+            "  description: Image on Kinect\n"
+            "  version: 1.0.0\n"
+            "  vendor: tevrin\n"
+            "  category: Sensor\n"
+            "  activity_type: PERIODIC\n"
+            "  kind: DataFlowComponent\n"
+            "  max_instance: 1\n"
+            "  language: C++\n"
+            "  lang_type: compile\n"
+            "  conf.default.Output: raw,camera,jpeg\n"
+            "  conf.default.Size: 480x270\n"
+            "  conf.__widget__.Output: checkbox\n"
+            "  conf.__widget__.Size: text\n"
+            "  conf.__constraints__.Output: (raw,camera,jpeg)\n"
+            "  conf.__constraints__.Size: (240x135,480x270,960x540,1920x1080)\n"
+            "  conf.__type__.Output: string\n"
+            "  conf.__type__.Size: string\n"
+            "  instance_name: Visander0\n"
             "Ports:\n"
             "  out CameraImage IDL:Img/TimedCameraImage:1.0\n"
             "  out FaceAngle IDL:RTC/TimedDoubleSeq:1.0\n"
@@ -97,6 +123,22 @@ TEST_P(VisanderProcess, RunsOnItsConfigurationAndPublishesFaceAngles) {
   ASSERT_TRUE(rtctl({"deactivate", "Visander0"}).status.success());
   EXPECT_TRUE(comp.waitForOutput("onDeactivated_end\n")) << comp.describe();
   EXPECT_TRUE(comp.stop(SIGTERM).success()) << comp.describe();
+}
+
+// A factory that yields no instance: the program says so and aborts without running the manager.
+TEST(VisanderCompCreateFailure, ReportsAndAborts) {
+  proc_testing::NamingService ns;
+  proc_testing::TempDir dir("visander");
+  const proc_testing::RunResult r =
+      proc_testing::run({VISANDERCOMP_NO_INSTANCE_PATH, "-o", ns.managerOption()},
+                        proc_testing::DEFAULT_TIMEOUT, {{}, dir.path()});
+  EXPECT_FALSE(r.timedOut) << "the manager must not run: " << r.describe();
+  EXPECT_FALSE(r.status.exited) << r.describe();
+  EXPECT_EQ(r.status.signal, SIGABRT) << r.describe();
+  EXPECT_EQ(r.out, "");
+  const std::string message = "Component create failed.\n";
+  ASSERT_GE(r.err.size(), message.size()) << r.describe();
+  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.describe();
 }
 
 #ifdef RTCD_PATH

@@ -34,7 +34,8 @@ class SimFaceFrame : public ComObject<IFaceFrame, Kind::FaceFrame> {
 
 class SimFaceSource : public ComObject<IFaceFrameSource, Kind::FaceFrameSource> {
  public:
-  SimFaceSource(SimSensor* sensor, UINT64 trackingId) : sensor_(sensor), trackingId_(trackingId) {}
+  SimFaceSource(SimSensor* sensor, UINT64 trackingId, DWORD features)
+      : sensor_(sensor), trackingId_(trackingId), features_(features) {}
 
   HRESULT OpenReader(IFaceFrameReader** reader) override;
   HRESULT get_TrackingId(UINT64* trackingId) override;
@@ -42,10 +43,12 @@ class SimFaceSource : public ComObject<IFaceFrameSource, Kind::FaceFrameSource> 
 
   SimSensor* sensor() const { return sensor_; }
   UINT64 trackingId() const { return trackingId_; }
+  DWORD features() const { return features_; }
 
  private:
   CComPtr<SimSensor> sensor_;
   UINT64 trackingId_;
+  DWORD features_;  // recorded for tests; every feature is simulated whatever was asked
 };
 
 // Delivers a face frame per sensor frame once its source follows a tracking id.

@@ -20,14 +20,14 @@ HRESULT GetDefaultKinectSensor(IKinectSensor** defaultKinectSensor) {
 }
 
 HRESULT CreateFaceFrameSource(IKinectSensor* sensor, const UINT64 initialTrackingId,
-                              const DWORD /*initialFaceFrameFeatures: every feature is simulated*/,
+                              const DWORD initialFaceFrameFeatures,
                               IFaceFrameSource** faceFrameSource) {
   if (faceFrameSource != nullptr) *faceFrameSource = nullptr;
   return perform(Op::CreateFaceFrameSource, [&] {
     if (faceFrameSource == nullptr) return E_POINTER;
     SimSensor* simSensor = dynamic_cast<SimSensor*>(sensor);
     if (simSensor == nullptr) return E_INVALIDARG;
-    return handOut<IFaceFrameSource>(new SimFaceSource(simSensor, initialTrackingId),
-                                     faceFrameSource);
+    return handOut<IFaceFrameSource>(
+        new SimFaceSource(simSensor, initialTrackingId, initialFaceFrameFeatures), faceFrameSource);
   });
 }

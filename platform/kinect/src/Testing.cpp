@@ -1,6 +1,7 @@
 // The test control interface over the simulator.
 #include <KinectSim/Testing.h>
 
+#include "FaceObjects.h"
 #include "Simulator.h"
 
 namespace KinectSim {
@@ -39,6 +40,12 @@ std::size_t liveObjects() {
   for (std::size_t i = 0; i < KIND_COUNT; ++i)
     total += Simulator::instance().live(static_cast<Kind>(i));
   return total;
+}
+
+DWORD faceFrameFeatures(IFaceFrameSource* source) {
+  const SimFaceSource* simulated = dynamic_cast<const SimFaceSource*>(source);
+  if (simulated == nullptr) throw std::invalid_argument("not a simulated face frame source");
+  return simulated->features();
 }
 
 std::size_t callCount(const std::string& operation) {

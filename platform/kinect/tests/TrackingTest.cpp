@@ -128,6 +128,13 @@ TEST_F(TrackingTest, FaceReaderHandsBackTheSourceItWasOpenedOn) {
   UINT64 id = 0;
   EXPECT_EQ(again->get_TrackingId(&id), S_OK);
   EXPECT_EQ(id, 42u);
+  // The features asked for stay with the source.
+  EXPECT_EQ(KinectSim::faceFrameFeatures(source), 0x1FFCu);
+  CComPtr<IFaceFrameSource> boxOnly;
+  ASSERT_EQ(CreateFaceFrameSource(sensor, 0, FaceFrameFeatures_BoundingBoxInColorSpace, &boxOnly),
+            S_OK);
+  EXPECT_EQ(KinectSim::faceFrameFeatures(boxOnly), 0x4u);
+  EXPECT_THROW(KinectSim::faceFrameFeatures(nullptr), std::invalid_argument);
 }
 
 TEST_F(TrackingTest, FaceResultReportsTheSceneFace) {

@@ -3,6 +3,7 @@
 #ifndef KINECT_SIM_TESTING_H
 #define KINECT_SIM_TESTING_H
 
+#include <Kinect.Face.h>
 #include <Kinect.h>
 
 #include <cstddef>
@@ -57,6 +58,10 @@ void clearFailures();
 // Throws std::invalid_argument for an unknown kind.
 std::size_t liveObjects(const std::string& kind);
 std::size_t liveObjects();
+
+// The features a face source was asked for when CreateFaceFrameSource made it. Throws
+// std::invalid_argument for a source the simulator did not make.
+DWORD faceFrameFeatures(IFaceFrameSource* source);
 
 // Calls of one operation (names as for injectFailure) since the last reset, failed ones included.
 std::size_t callCount(const std::string& operation);
