@@ -14,19 +14,17 @@ add_executable(codec_tests
 target_link_libraries(codec_tests PRIVATE kestro_link GTest::gtest_main)
 gtest_discover_tests(codec_tests TEST_PREFIX "codec." NO_PRETTY_VALUES)
 
-if(TARGET basesim_testing)
-  # Capture of the link's console output, and basesim, for the link tests and the link benchmark.
-  add_library(kestro_link_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/link_test_support.cpp)
-  target_include_directories(kestro_link_testing PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
-  target_link_libraries(kestro_link_testing PUBLIC basesim_testing)
+# Capture of the link's console output, and basesim, for the link tests and the link benchmark.
+add_library(kestro_link_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/link_test_support.cpp)
+target_include_directories(kestro_link_testing PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
+target_link_libraries(kestro_link_testing PUBLIC basesim_testing)
 
-  add_executable(link_tests
-    ${CMAKE_CURRENT_LIST_DIR}/tests/link_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/link_support_test.cpp)
-  target_link_libraries(link_tests PRIVATE kestro_link kestro_link_testing win32_testing
-    GTest::gtest_main)
-  gtest_discover_tests(link_tests TEST_PREFIX "link." NO_PRETTY_VALUES PROPERTIES TIMEOUT 60)
-endif()
+add_executable(link_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tests/link_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/link_support_test.cpp)
+target_link_libraries(link_tests PRIVATE kestro_link kestro_link_testing win32_testing
+  GTest::gtest_main)
+gtest_discover_tests(link_tests TEST_PREFIX "link." NO_PRETTY_VALUES PROPERTIES TIMEOUT 60)
 
 # The fuzz target needs clang's libFuzzer; the test builds it with clang++ directly, whatever
 # compiler builds the rest, and reports itself skipped where clang++ is missing.

@@ -190,7 +190,6 @@ INSTANTIATE_TEST_SUITE_P(Stops, KestroStop,
                                          Stop::RtctlExit),
                          stopName);
 
-#ifdef RTCD_PATH
 // Both instances in one rtcd: KestroRTC0 precreated and pointed at its base by its own component
 // configuration file, KestroRTC1 created on request and pointed at its base through rtctl conf.
 TEST(KestroModuleInRtcd, TwoInstancesDriveTheirOwnBasesAndStopBoth) {
@@ -237,6 +236,5 @@ TEST(KestroModuleInRtcd, TwoInstancesDriveTheirOwnBasesAndStopBoth) {
     EXPECT_EQ(std::count(frames.begin(), frames.end(), line.other), 0);
   }
 }
-#endif
 
 }  // namespace

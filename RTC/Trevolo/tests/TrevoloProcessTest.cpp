@@ -23,11 +23,8 @@ struct Launch {
 void PrintTo(const Launch& launch, std::ostream* os) { *os << launch.name; }
 
 std::vector<Launch> launches() {
-  std::vector<Launch> list{{"TrevoloComp", {TREVOLOCOMP_PATH}, TREVOLO_SOURCE_DIR}};
-#ifdef RTCD_PATH
-  list.push_back({"RtcdModule", {RTCD_PATH, "-f", TREVOLO_RTCD_CONF}, ""});
-#endif
-  return list;
+  return {{"TrevoloComp", {TREVOLOCOMP_PATH}, TREVOLO_SOURCE_DIR},
+          {"RtcdModule", {RTCD_PATH, "-f", TREVOLO_RTCD_CONF}, ""}};
 }
 
 class TrevoloProcess : public testing::TestWithParam<Launch> {};
@@ -93,7 +90,6 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, TrevoloProcess, testing::ValuesIn(launche
                            return std::string(info.param.name);
                          });
 
-#ifdef RTCD_PATH
 TEST(TrevoloModuleInRtcd, NoInstanceUntilTheManagerIsAsked) {
   proc_testing::NamingService ns;
   Process rtcd({RTCD_PATH, "-f", TREVOLO_RTCD_CONF, "-o", ns.managerOption(), "-o",
@@ -121,6 +117,5 @@ TEST(TrevoloModuleInRtcd, NoInstanceUntilTheManagerIsAsked) {
   EXPECT_TRUE(rtctl.waitForState("Trevolo0", "Inactive"));
   EXPECT_FALSE(rtctl({"create", manager, "Trevolo"}).status.success()) << "max_instance is 1";
 }
-#endif
 
 }  // namespace

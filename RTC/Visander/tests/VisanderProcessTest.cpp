@@ -1,7 +1,7 @@
 // Visander as delivered, against a private naming service and the simulated sensor playing a small
-// scene in real time: the program VisanderComp on its shipped rtc.conf and, where rtcd is built,
-// the module Visander loaded by rtcd. Profile and ports as the operator's tool sees them, face
-// angles on "FaceAngle", and a clean shutdown.
+// scene in real time: the program VisanderComp on its shipped rtc.conf and the module Visander
+// loaded by rtcd. Profile and ports as the operator's tool sees them, face angles on "FaceAngle",
+// and a clean shutdown.
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 
@@ -49,11 +49,8 @@ struct Launch {
 };
 
 std::vector<Launch> launches() {
-  std::vector<Launch> list{{"VisanderComp", {VISANDERCOMP_PATH}, VISANDER_SOURCE_DIR}};
-#ifdef RTCD_PATH
-  list.push_back({"rtcd", {RTCD_PATH, "-f", VISANDER_RTCD_CONF}, ""});
-#endif
-  return list;
+  return {{"VisanderComp", {VISANDERCOMP_PATH}, VISANDER_SOURCE_DIR},
+          {"rtcd", {RTCD_PATH, "-f", VISANDER_RTCD_CONF}, ""}};
 }
 
 class VisanderProcess : public testing::TestWithParam<Launch> {};
@@ -141,7 +138,6 @@ TEST(VisanderCompCreateFailure, ReportsAndAborts) {
   EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.describe();
 }
 
-#ifdef RTCD_PATH
 // The module registers its factory when loaded and leaves creating to the manager.
 TEST(VisanderModuleInRtcd, NoInstanceUntilTheManagerIsAsked) {
   proc_testing::NamingService ns;
@@ -174,7 +170,6 @@ TEST(VisanderModuleInRtcd, NoInstanceUntilTheManagerIsAsked) {
   EXPECT_EQ(rtcd.out(), "onInitialize_start\nonInitialize_end\n");
   EXPECT_FALSE(rtctl({"create", manager, "Visander"}).status.success()) << "max_instance is 1";
 }
-#endif
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, VisanderProcess, testing::ValuesIn(launches()),
                          [](const testing::TestParamInfo<Launch>& info) {
