@@ -1,11 +1,10 @@
 // The per-cycle pipeline driven by stepped scenes: trace, face-angle samples, tracking ids handed
 // to the face sources, the colour copy, and failures inside a cycle.
 #include <KinectSim/Testing.h>
+#include <proc_testing/ProcTesting.h>
 #include <rtm/ext/CameraCommonInterfaceSkel.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -268,12 +267,11 @@ TEST_F(PipelineTest, DrawingStepGivesBgrCopyOfTheColourFrame) {
     p[1] = static_cast<unsigned char>(p[0] ^ 0x55);
     p[2] = static_cast<unsigned char>(p[0] ^ 0xAA);
   });
-  const std::string file =
-      ::testing::TempDir() + "visander-picture-" + std::to_string(getpid()) + ".png";
+  const proc_testing::TempDir dir("visander-picture");
+  const std::string file = dir.file("picture.png");
   ASSERT_TRUE(cv::imwrite(file, picture));
   start("{\"color\": {\"width\": 160, \"height\": 120, \"image\": \"" + file + "\"}}");
   cycle();
-  std::remove(file.c_str());
   ASSERT_EQ(colorFaceImage.type(), CV_8UC3);
   ASSERT_EQ(colorFaceImage.rows, 120);
   ASSERT_EQ(colorFaceImage.cols, 160);

@@ -1,7 +1,7 @@
 // What a person sees: a screenshot of "ColorFaceImage" with one tracked face shows the box outline
 // and the five point discs in the colour of the face's slot.
 #include <KinectSim/Testing.h>
-#include <unistd.h>
+#include <proc_testing/ProcTesting.h>
 
 #include <chrono>
 #include <cmath>
@@ -59,9 +59,8 @@ TEST_F(VisanderTest, ScreenshotShowsBoxAndDiscsInTheSlotColour) {
   if (!onPath("import") || !onPath("xwininfo")) {
     GTEST_SKIP() << "import (imagemagick) or xwininfo (x11-utils) missing";
   }
-  char dir[] = "/tmp/visander-shot-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string picture = std::string(dir) + "/grey.png";
+  const proc_testing::TempDir dir("visander-shot");
+  const std::string picture = dir.file("grey.png");
   ASSERT_TRUE(
       cv::imwrite(picture, cv::Mat(240, 320, CV_8UC3, cv::Scalar(GREY[0], GREY[1], GREY[2]))));
 
@@ -86,10 +85,9 @@ TEST_F(VisanderTest, ScreenshotShowsBoxAndDiscsInTheSlotColour) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!found && std::chrono::steady_clock::now() < deadline) {
     cycle();
-    shot = screenshot(id, std::string(dir) + "/shot.png");
+    shot = screenshot(id, dir.file("shot.png"));
     found = !shot.empty() && findImageOrigin(shot, &origin);
   }
-  std::system(("rm -rf " + std::string(dir)).c_str());
   ASSERT_TRUE(found) << "no green box outline in the window";
 
   auto at = [&shot, &origin](int x, int y) {

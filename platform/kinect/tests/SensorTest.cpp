@@ -1,8 +1,8 @@
 // Frames of the simulated sensor: when they come, what they hold, and what a sensor without a
 // scene or a scene without a sensor does.
+#include <proc_testing/ProcTesting.h>
+
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 #include <vector>
@@ -155,28 +155,13 @@ TEST_F(SensorTest, SyntheticPictureShowsEachFaceInView) {
 
 class PictureFileTest : public SensorTest {
  protected:
-  void SetUp() override {
-    SensorTest::SetUp();
-    char pattern[] = "/tmp/kinect_sim_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& f : files_) std::remove(f.c_str());
-    std::remove(dir_.c_str());
-    SensorTest::TearDown();
-  }
-  std::string file(const std::string& name) {
-    files_.push_back(dir_ + "/" + name);
-    return files_.back();
-  }
+  std::string file(const std::string& name) const { return dir_.file(name); }
   std::string writeScene(const std::string& text) {
     const std::string path = file("scene.json");
-    std::ofstream(path) << text;
+    proc_testing::writeFile(path, text);
     return path;
   }
-  std::string dir_;
-  std::vector<std::string> files_;
+  const proc_testing::TempDir dir_{"kinect_sim_test"};
 };
 
 TEST_F(PictureFileTest, ImageIsScaledToTheFrameSizeAndFoundBesideTheScene) {
