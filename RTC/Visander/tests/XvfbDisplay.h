@@ -3,9 +3,12 @@
 #ifndef VISANDER_TESTS_XVFBDISPLAY_H
 #define VISANDER_TESTS_XVFBDISPLAY_H
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+namespace proc_testing {
+class Process;
+}
 
 class XvfbDisplay {
  public:
@@ -15,14 +18,14 @@ class XvfbDisplay {
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
-  bool available() const { return pid_ > 0; }
+  bool available() const { return process_ != nullptr; }
   // Why the display is missing, for the skip message.
   const std::string& problem() const { return problem_; }
   // ":N"
   const std::string& name() const { return name_; }
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<proc_testing::Process> process_;
   std::string name_;
   std::string problem_;
 };
