@@ -43,6 +43,34 @@ std::string writeConfig(const proc_testing::TempDir& dir, const std::string& nam
   return file;
 }
 
+// kestrortccomp on its shipped rtc.conf, pointed at a basesim of its own by a component
+// configuration file, with the operator's tool.
+class DrivenBase {
+ protected:
+  // Waits for KestroRTC0 to register and activates it.
+  testing::AssertionResult activate() {
+    if (!rtctl.waitForState("KestroRTC0", "Inactive")) {
+      return testing::AssertionFailure() << "KestroRTC0 never Inactive\n" << comp.describe();
+    }
+    const proc_testing::RunResult activated = rtctl({"activate", "KestroRTC0"});
+    if (!activated.status.success()) {
+      return testing::AssertionFailure() << activated.describe() << "\n" << comp.describe();
+    }
+    return testing::AssertionSuccess();
+  }
+
+  proc_testing::NamingService ns;
+  Basesim base;
+  proc_testing::TempDir dir;
+  Process comp{{KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
+                "VehicleDriver.KestroRTC.config_file: " +
+                    writeConfig(dir, "kestro.conf", base.device())},
+               {{}, KESTRO_SOURCE_DIR}};
+  proc_testing::Rtctl rtctl{RTCTL_PATH, ns};
+};
+
+class KestroDriving : public testing::Test, protected DrivenBase {};
+
 TEST(KestroProcess, ShowsItsProfileAndFailsActivationOnTheDefaultPort) {
   proc_testing::NamingService ns;
   proc_testing::TempDir cwd;  // no rtc.conf, no device named COM13
@@ -99,17 +127,8 @@ TEST(KestroProcess, ProgramGoesOnWhenNoInstanceCanBeMade) {
 
 // Set while active, the radius enters the next conversion; the scale stays that of the activation
 // (0.062 m): (0.08 -+ 0.2 * 0.08) / 0.155 * 7.1424 = 2.949 and 4.424.
-TEST(KestroProcess, ConfSetChangesTheWheelRadiusLiveAndRefusesANonNumber) {
-  proc_testing::NamingService ns;
-  Basesim base;
-  proc_testing::TempDir dir;
-  const std::string config = writeConfig(dir, "kestro.conf", base.device());
-  Process comp({KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
-                "VehicleDriver.KestroRTC.config_file: " + config},
-               {{}, KESTRO_SOURCE_DIR});
-  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
-  ASSERT_TRUE(rtctl.waitForState("KestroRTC0", "Inactive")) << comp.describe();
-  ASSERT_TRUE(rtctl({"activate", "KestroRTC0"}).status.success()) << comp.describe();
+TEST_F(KestroDriving, ConfSetChangesTheWheelRadiusLiveAndRefusesANonNumber) {
+  ASSERT_TRUE(activate());
 
   const proc_testing::RunResult set = rtctl({"conf", "KestroRTC0", "set", "wheelRadius", "0.155"});
   EXPECT_TRUE(set.status.success()) << set.describe();
@@ -143,19 +162,10 @@ const char* nameOf(Stop stop) {
 
 void PrintTo(Stop stop, std::ostream* os) { *os << nameOf(stop); }
 
-class KestroStop : public testing::TestWithParam<Stop> {};
+class KestroStop : public testing::TestWithParam<Stop>, protected DrivenBase {};
 
 TEST_P(KestroStop, EndsWithTheZeroCommandAsTheLastFrame) {
-  proc_testing::NamingService ns;
-  Basesim base;
-  proc_testing::TempDir dir;
-  const std::string config = writeConfig(dir, "kestro.conf", base.device());
-  Process comp({KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
-                "VehicleDriver.KestroRTC.config_file: " + config},
-               {{}, KESTRO_SOURCE_DIR});
-  proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
-  ASSERT_TRUE(rtctl.waitForState("KestroRTC0", "Inactive")) << comp.describe();
-  ASSERT_TRUE(rtctl({"activate", "KestroRTC0"}).status.success()) << comp.describe();
+  ASSERT_TRUE(activate());
   ASSERT_TRUE(rtctl({"inject", "KestroRTC0:refVel", "0.08 0 0.08"}).status.success());
   ASSERT_TRUE(waitForFrame(base, {7, 11})) << comp.describe();
 

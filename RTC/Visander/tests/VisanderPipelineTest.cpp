@@ -28,6 +28,26 @@ std::vector<std::string> sampleTail(bool withResult) {
   return lines;
 }
 
+// The trace of a cycle with one face in the colour frame: colour, drawing, the result with its
+// property lines, then the sample's lines.
+std::string oneFaceCycle(const std::vector<std::string>& propertyLines) {
+  std::vector<std::string> lines = {"loop_start",
+                                    "updateColorFrame_start",
+                                    "updateColorFrame_end",
+                                    "drawColorFrame_start",
+                                    "drawColorFrame_end",
+                                    "updateFaceFrame_start",
+                                    "result_start",
+                                    "quaternion2degree_start",
+                                    "quaternion2degree_end"};
+  lines.insert(lines.end(), propertyLines.begin(), propertyLines.end());
+  lines.push_back("result_end");
+  for (const std::string& line : sampleTail(true)) lines.push_back(line);
+  lines.push_back("updateFaceFrame_end");
+  lines.push_back("loop_end");
+  return joinLines(lines);
+}
+
 std::size_t countLines(const std::string& text, const std::string& line) {
   const std::vector<std::string> lines = linesOf(text);
   return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
@@ -88,30 +108,12 @@ TEST_F(PipelineTest, OneFaceAtBodyTwoFillsItsSlotOnly) {
   ASSERT_EQ(samples.size(), 1u);
   expectSample(samples[0], {{2, 10.0, 20.0, 5.0}});
 
-  // Trace of a cycle with one face: colour, drawing, the result with its eight properties (the
-  // last one, 7, is no detection result and prints an empty line), then the sample's lines.
-  std::vector<std::string> expected = {"loop_start",
-                                       "updateColorFrame_start",
-                                       "updateColorFrame_end",
-                                       "drawColorFrame_start",
-                                       "drawColorFrame_end",
-                                       "updateFaceFrame_start",
-                                       "result_start",
-                                       "quaternion2degree_start",
-                                       "quaternion2degree_end",
-                                       "Happy : Yes",
-                                       "Engaged : Maybe",
-                                       "Wearing Glsses : Unknown",
-                                       "Left Eye Closed : No",
-                                       "Right Eye Clsed : No",
-                                       "Mouth Open : No",
-                                       "Mouse Moved : No",
-                                       "",
-                                       "result_end"};
-  for (const std::string& line : sampleTail(true)) expected.push_back(line);
-  expected.push_back("updateFaceFrame_end");
-  expected.push_back("loop_end");
-  EXPECT_EQ(trace.take(), joinLines(expected));
+  // The result prints its eight properties (the last one, 7, is no detection result and prints an
+  // empty line).
+  EXPECT_EQ(trace.take(), oneFaceCycle({"Happy : Yes", "Engaged : Maybe",
+                                        "Wearing Glsses : Unknown", "Left Eye Closed : No",
+                                        "Right Eye Clsed : No", "Mouth Open : No",
+                                        "Mouse Moved : No", ""}));
   EXPECT_EQ(faceSourceTrackingId(2), 1002u);
 }
 
@@ -140,20 +142,7 @@ TEST_F(PipelineTest, BoxAtLeftEdgeDrawsNoTexts) {
   ASSERT_EQ(samples.size(), 1u);
   expectSample(samples[0], {{1, 0.0, -30.0, 0.0}});
   EXPECT_EQ(KinectSim::callCount("IFaceFrameResult::GetFaceProperties"), propertyCalls + 1);
-  std::vector<std::string> expected = {"loop_start",
-                                       "updateColorFrame_start",
-                                       "updateColorFrame_end",
-                                       "drawColorFrame_start",
-                                       "drawColorFrame_end",
-                                       "updateFaceFrame_start",
-                                       "result_start",
-                                       "quaternion2degree_start",
-                                       "quaternion2degree_end",
-                                       "result_end"};
-  for (const std::string& line : sampleTail(true)) expected.push_back(line);
-  expected.push_back("updateFaceFrame_end");
-  expected.push_back("loop_end");
-  EXPECT_EQ(trace.take(), joinLines(expected));
+  EXPECT_EQ(trace.take(), oneFaceCycle({}));
   // The outline is drawn in slot 1's blue; below the box, where the texts would go, nothing is.
   const cv::Scalar blue(255, 0, 0);
   EXPECT_EQ(colorFaceImage.at<cv::Vec3b>(20, 20), cv::Vec3b(255, 0, 0));
