@@ -92,4 +92,23 @@ bool Rtctl::waitForListing(const std::string& path, Timeout timeout) const {
       timeout, STATE_RETRY);
 }
 
+std::string Rtctl::waitForManager(Timeout timeout) const {
+  const std::string suffix = ".mgr";
+  std::string manager;
+  waitUntil(
+      [&] {
+        std::istringstream lines((*this)({"ls"}, timeout).out);
+        for (std::string line; std::getline(lines, line);) {
+          if (line.size() > suffix.size() &&
+              line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            manager = line;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout, STATE_RETRY);
+  return manager;
+}
+
 }  // namespace proc_testing

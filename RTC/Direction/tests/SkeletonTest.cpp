@@ -1,6 +1,7 @@
 // The program skeleton of Azimorex: the command line reaches the manager, and a factory that yields
 // no instance ends the program abnormally before the manager runs.
 #include <gtest/gtest.h>
+#include <proc_testing/ComponentChecks.h>
 #include <proc_testing/ProcTesting.h>
 
 #include <csignal>
@@ -50,18 +51,8 @@ TEST(AzimorexSkeleton, CommandLineReachesTheManagerAndOneInstanceIsCreated) {
 }
 
 TEST(AzimorexSkeleton, FactoryWithoutInstanceAbortsBeforeTheManagerRuns) {
-  proc_testing::NamingService ns;
-  proc_testing::TempDir dir;
-  const proc_testing::RunResult r =
-      proc_testing::run({AZIMOREX_NO_INSTANCE_PATH, "-o", ns.managerOption()},
-                        proc_testing::DEFAULT_TIMEOUT, {{}, dir.path()});
-  EXPECT_FALSE(r.timedOut) << "the manager must not run: " << r.describe();
-  EXPECT_FALSE(r.status.exited) << r.describe();
-  EXPECT_EQ(r.status.signal, SIGABRT) << r.describe();
-  EXPECT_EQ(r.out, "");
-  const std::string message = "Component create failed.\n";
-  ASSERT_GE(r.err.size(), message.size()) << r.describe();
-  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.describe();
+  EXPECT_TRUE(
+      proc_testing::abortsAfterPrinting(AZIMOREX_NO_INSTANCE_PATH, "Component create failed.\n"));
 }
 
 }  // namespace

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 
-#include <chrono>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -97,18 +94,9 @@ TEST(TrevoloModuleInRtcd, NoInstanceUntilTheManagerIsAsked) {
   proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
 
   // Nothing is created at start; the create below proves the module registered its factory.
-  std::string manager;
-  const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
-  std::string listed;
-  while (manager.empty() && std::chrono::steady_clock::now() < deadline) {
-    listed = rtctl({"ls"}).out;
-    std::istringstream lines(listed);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.size() > 4 && line.compare(line.size() - 4, 4, ".mgr") == 0) manager = line;
-    }
-    if (manager.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const std::string manager = rtctl.waitForManager();
   ASSERT_FALSE(manager.empty()) << rtcd.describe();
+  const std::string listed = rtctl({"ls"}).out;
   EXPECT_EQ(listed.find("Trevolo"), std::string::npos) << listed;
 
   const proc_testing::RunResult created = rtctl({"create", manager, "Trevolo"});

@@ -3,6 +3,7 @@
 // loaded by rtcd. Profile and ports as the operator's tool sees them, face angles on "FaceAngle",
 // and a clean shutdown.
 #include <gtest/gtest.h>
+#include <proc_testing/ComponentChecks.h>
 #include <proc_testing/ProcTesting.h>
 
 #include <chrono>
@@ -124,18 +125,8 @@ TEST_P(VisanderProcess, RunsOnItsConfigurationAndPublishesFaceAngles) {
 
 // A factory that yields no instance: the program says so and aborts without running the manager.
 TEST(VisanderCompCreateFailure, ReportsAndAborts) {
-  proc_testing::NamingService ns;
-  proc_testing::TempDir dir("visander");
-  const proc_testing::RunResult r =
-      proc_testing::run({VISANDERCOMP_NO_INSTANCE_PATH, "-o", ns.managerOption()},
-                        proc_testing::DEFAULT_TIMEOUT, {{}, dir.path()});
-  EXPECT_FALSE(r.timedOut) << "the manager must not run: " << r.describe();
-  EXPECT_FALSE(r.status.exited) << r.describe();
-  EXPECT_EQ(r.status.signal, SIGABRT) << r.describe();
-  EXPECT_EQ(r.out, "");
-  const std::string message = "Component create failed.\n";
-  ASSERT_GE(r.err.size(), message.size()) << r.describe();
-  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.describe();
+  EXPECT_TRUE(proc_testing::abortsAfterPrinting(VISANDERCOMP_NO_INSTANCE_PATH,
+                                                "Component create failed.\n"));
 }
 
 // The module registers its factory when loaded and leaves creating to the manager.
@@ -147,18 +138,9 @@ TEST(VisanderModuleInRtcd, NoInstanceUntilTheManagerIsAsked) {
                {{}, dir.path()});
   proc_testing::Rtctl rtctl(RTCTL_PATH, ns);
 
-  std::string manager;
-  std::string listed;
-  const auto deadline = std::chrono::steady_clock::now() + proc_testing::DEFAULT_TIMEOUT;
-  while (manager.empty() && std::chrono::steady_clock::now() < deadline) {
-    listed = rtctl({"ls"}).out;
-    std::istringstream lines(listed);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.size() > 4 && line.compare(line.size() - 4, 4, ".mgr") == 0) manager = line;
-    }
-    if (manager.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const std::string manager = rtctl.waitForManager();
   ASSERT_FALSE(manager.empty()) << rtcd.describe();
+  const std::string listed = rtctl({"ls"}).out;
   EXPECT_EQ(listed.find("Visander"), std::string::npos) << listed;
   EXPECT_EQ(rtcd.out(), "");
 

@@ -194,6 +194,9 @@ class Rtctl {
                     Timeout timeout = DEFAULT_TIMEOUT) const;
   // Repeats "rtctl ls" until it lists the naming path (e.g. a manager's "host.host_cxt/x.mgr").
   bool waitForListing(const std::string& path, Timeout timeout = DEFAULT_TIMEOUT) const;
+  // Repeats "rtctl ls" until it lists a manager (a path ending in ".mgr") and returns the first
+  // one listed; empty at the deadline.
+  std::string waitForManager(Timeout timeout = DEFAULT_TIMEOUT) const;
 
   const std::string& nameserver() const { return nameserver_; }
 
