@@ -17,13 +17,14 @@
 // The reader spins on isNew() in a thread of its own and measures the time from the writer's
 // stamp (CLOCK_MONOTONIC in tm) to the moment isNew() saw the sample; a plain reader only
 // buffers what arrives.
+#include <rtm/idl/BasicDataTypeSkel.h>
+#include <rtm/idl/RTCRemoteSkel.h>
+
 #include <fcntl.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
-#include <rtm/idl/BasicDataTypeSkel.h>
-#include <rtm/idl/RTCRemoteSkel.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>

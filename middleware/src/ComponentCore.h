@@ -2,9 +2,10 @@
 #ifndef RTM_SRC_COMPONENTCORE_H
 #define RTM_SRC_COMPONENTCORE_H
 
+#include <rtm/idl/RTCRemoteSkel.h>
+
 #include <coil/Properties.h>
 #include <rtm/RTObject.h>
-#include <rtm/idl/RTCRemoteSkel.h>
 
 #include <atomic>
 #include <functional>

@@ -4,9 +4,10 @@
 #ifndef RTM_SRC_MANAGERIMPL_H
 #define RTM_SRC_MANAGERIMPL_H
 
+#include <rtm/idl/RTCRemoteSkel.h>
+
 #include <coil/Properties.h>
 #include <rtm/Manager.h>
-#include <rtm/idl/RTCRemoteSkel.h>
 
 #include <condition_variable>
 #include <memory>
@@ -121,7 +122,7 @@ class ManagerImpl {
   std::mutex updaterMutex_;  // guards stopUpdates_
   std::condition_variable updaterWake_;
   bool stopUpdates_ = false;
-  CORBA::ULong callTimeoutMs_ = 0;      // of an out-port's calls to its in-ports
+  CORBA::ULong callTimeoutMs_ = 0;  // of an out-port's calls to its in-ports
 
   friend class Manager;
 };

@@ -2,8 +2,9 @@
 #ifndef RTM_SRC_TIMESTAMPPOLICY_H
 #define RTM_SRC_TIMESTAMPPOLICY_H
 
-#include <rtm/PortBase.h>
 #include <rtm/idl/RTCRemoteSkel.h>
+
+#include <rtm/PortBase.h>
 
 #include <string>
 

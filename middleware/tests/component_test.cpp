@@ -1,11 +1,12 @@
 // Lifecycle, stepping, parameters and factories, through the in-process harness.
+#include <rtm/idl/BasicDataTypeSkel.h>
+
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
-#include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm_testing/Harness.h>
 
 #include <algorithm>

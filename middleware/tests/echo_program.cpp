@@ -1,11 +1,12 @@
 // Test program: a manager with two Echo components. Each Echo copies every sample of its in-port
 // "in" to its out-port "out" and prints "<instance> read <n values>"; its lifecycle and deletion
 // show on standard output too. "count" is an in-port of another data type.
+#include <rtm/idl/BasicDataTypeSkel.h>
+
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
-#include <rtm/idl/BasicDataTypeSkel.h>
 
 #include <cstdlib>
 #include <iostream>

@@ -109,12 +109,20 @@ TEST(SeveralHosts, SamplesCrossFromOneNetworkNamespaceToAnother) {
     proc_testing::TempDir cwd;
     const std::vector<std::string> common{"-o", ns.managerOption(), "-o",
                                           "exec_cxt.periodic.rate: 100"};
-    std::vector<std::string> writerArgv{COUNTER_PROGRAM, "-o", "naming.formats: a.host_cxt/%n.rtc",
-                                        "-o", std::string("corba.endpoint: ") + kAddressA,
-                                        "-o", "manager.instance_name: writer"};
-    std::vector<std::string> readerArgv{COUNTER_PROGRAM, "-o", "naming.formats: b.host_cxt/%n.rtc",
-                                        "-o", std::string("corba.endpoint: ") + kAddressB,
-                                        "-o", "manager.instance_name: reader"};
+    std::vector<std::string> writerArgv{COUNTER_PROGRAM,
+                                        "-o",
+                                        "naming.formats: a.host_cxt/%n.rtc",
+                                        "-o",
+                                        std::string("corba.endpoint: ") + kAddressA,
+                                        "-o",
+                                        "manager.instance_name: writer"};
+    std::vector<std::string> readerArgv{COUNTER_PROGRAM,
+                                        "-o",
+                                        "naming.formats: b.host_cxt/%n.rtc",
+                                        "-o",
+                                        std::string("corba.endpoint: ") + kAddressB,
+                                        "-o",
+                                        "manager.instance_name: reader"};
     writerArgv.insert(writerArgv.end(), common.begin(), common.end());
     readerArgv.insert(readerArgv.end(), common.begin(), common.end());
     Process writer(writerArgv, {{}, cwd.path()});

@@ -1,10 +1,11 @@
 // The manager and the data ports across processes: programs with Echo components, a private
 // naming service, and this test reaching them through the remote-control objects.
+#include <rtm/idl/BasicDataTypeSkel.h>
+#include <rtm/idl/RTCRemoteSkel.h>
+
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
 #include <rtm/CdrCodec.h>
-#include <rtm/idl/BasicDataTypeSkel.h>
-#include <rtm/idl/RTCRemoteSkel.h>
 #include <unistd.h>
 
 #include <chrono>

@@ -1,8 +1,9 @@
 // Connections' timestamp_policy: which side stamps tm, when, and that others leave it as written.
+#include <rtm/idl/BasicDataTypeSkel.h>
+
 #include <gtest/gtest.h>
 #include <rtm/DataInPort.h>
 #include <rtm/DataOutPort.h>
-#include <rtm/idl/BasicDataTypeSkel.h>
 
 #include <chrono>
 #include <string>
@@ -105,9 +106,9 @@ TEST(TimestampPolicy, OutPortStampsOnlyTheConnectionsThatAskAndNotTheValue) {
   RTCRemote::ConnectionProfile profile;
   coreOf(port).addConnection(profile, std::unique_ptr<RTC::Sink>(plain));
   coreOf(port).addConnection(profile, std::unique_ptr<RTC::Sink>(on_write),
-                            RTC::OutPortStamp::OnWrite);
+                             RTC::OutPortStamp::OnWrite);
   coreOf(port).addConnection(profile, std::unique_ptr<RTC::Sink>(on_send),
-                            RTC::OutPortStamp::OnSend);
+                             RTC::OutPortStamp::OnSend);
 
   const Micros before = systemNow();
   ASSERT_TRUE(port.write());

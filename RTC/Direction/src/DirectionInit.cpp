@@ -28,5 +28,4 @@ void DirectionInit(RTC::Manager* manager) {
   coil::Properties profile(moduleSpec, READ_TO_END);
   manager->registerFactory(profile, RTC::Create<Direction>, RTC::Delete<Direction>);
 }
-
 }

@@ -62,10 +62,10 @@ class DrivenBase {
   proc_testing::NamingService ns;
   Basesim base;
   proc_testing::TempDir dir;
-  Process comp{{KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
-                "VehicleDriver.KestroRTC.config_file: " +
-                    writeConfig(dir, "kestro.conf", base.device())},
-               {{}, KESTRO_SOURCE_DIR}};
+  Process comp{
+      {KESTRORTCCOMP_PATH, "-o", ns.managerOption(), "-o",
+       "VehicleDriver.KestroRTC.config_file: " + writeConfig(dir, "kestro.conf", base.device())},
+      {{}, KESTRO_SOURCE_DIR}};
   proc_testing::Rtctl rtctl{RTCTL_PATH, ns};
 };
 

@@ -228,7 +228,8 @@ TEST(SerialLink, RefusedCommandEndsTheSenderOnly) {
   SerialIOWindows link;
   OutputCapture capture;
   ASSERT_EQ(LINK_OK, link.start(base.device().c_str()));
-  // The receiver announces itself on its own thread; wait for it so the two stderr lines have one order.
+  // The receiver announces itself on its own thread; wait for it so the two stderr lines have one
+  // order.
   ASSERT_TRUE(waitUntil([&] { return capture.err().find("recv thread") != std::string::npos; }));
   link.sendRotVelCmd(150, 0);
   ASSERT_TRUE(

@@ -28,5 +28,4 @@ void MotionInit(RTC::Manager* manager) {
   coil::Properties profile(moduleSpec, READ_TO_END);
   manager->registerFactory(profile, RTC::Create<Motion>, RTC::Delete<Motion>);
 }
-
 }

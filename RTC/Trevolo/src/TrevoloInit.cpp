@@ -32,5 +32,4 @@ void TrevoloInit(RTC::Manager* manager) {
   coil::Properties profile(moduleSpec, READ_TO_END);
   manager->registerFactory(profile, RTC::Create<Trevolo>, RTC::Delete<Trevolo>);
 }
-
 }

@@ -1,9 +1,10 @@
 // The loadable module Trevolo as a manager sees it: loads with every reference resolved, exports
 // TrevoloInit (and no program entry), and that init function alone makes instances possible.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
 #include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm/idl/ExtendedDataTypesSkel.h>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <rtm_testing/Harness.h>
 
 #include <vector>

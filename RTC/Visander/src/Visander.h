@@ -4,14 +4,12 @@
 #define VISANDER_VISANDER_H
 
 // The data types come before the port templates that need their operators.
-// clang-format off
-#include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm/ext/CameraCommonInterfaceSkel.h>
+#include <rtm/idl/BasicDataTypeSkel.h>
 
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
-// clang-format on
 
 #include <string>
 

@@ -3,8 +3,9 @@
 #ifndef VISANDER_TESTS_VISANDERFIXTURE_H
 #define VISANDER_TESTS_VISANDERFIXTURE_H
 
-#include <gtest/gtest.h>
 #include <rtm/idl/BasicDataTypeSkel.h>
+
+#include <gtest/gtest.h>
 #include <rtm_testing/Harness.h>
 
 #include <iostream>

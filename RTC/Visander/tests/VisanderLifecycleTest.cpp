@@ -1,6 +1,7 @@
 // Creation, activation and deactivation of the component against the simulated sensor.
-#include <KinectSim/Testing.h>
 #include <rtm/ext/CameraCommonInterfaceSkel.h>
+
+#include <KinectSim/Testing.h>
 
 #include <opencv2/highgui.hpp>
 #include <stdexcept>

@@ -1,9 +1,10 @@
 // The loadable module Visander as a manager sees it: exports VisanderInit and no program entry,
 // makes working instances through it, and releases the sensor objects it still holds when unloaded.
+#include <rtm/idl/BasicDataTypeSkel.h>
+
 #include <KinectSim/Testing.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <rtm/idl/BasicDataTypeSkel.h>
 #include <rtm_testing/Harness.h>
 
 #include <iostream>

@@ -1,8 +1,9 @@
 // The per-cycle pipeline driven by stepped scenes: trace, face-angle samples, tracking ids handed
 // to the face sources, the colour copy, and failures inside a cycle.
+#include <rtm/ext/CameraCommonInterfaceSkel.h>
+
 #include <KinectSim/Testing.h>
 #include <proc_testing/ProcTesting.h>
-#include <rtm/ext/CameraCommonInterfaceSkel.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,15 +32,10 @@ std::vector<std::string> sampleTail(bool withResult) {
 // The trace of a cycle with one face in the colour frame: colour, drawing, the result with its
 // property lines, then the sample's lines.
 std::string oneFaceCycle(const std::vector<std::string>& propertyLines) {
-  std::vector<std::string> lines = {"loop_start",
-                                    "updateColorFrame_start",
-                                    "updateColorFrame_end",
-                                    "drawColorFrame_start",
-                                    "drawColorFrame_end",
-                                    "updateFaceFrame_start",
-                                    "result_start",
-                                    "quaternion2degree_start",
-                                    "quaternion2degree_end"};
+  std::vector<std::string> lines = {
+      "loop_start",           "updateColorFrame_start",  "updateColorFrame_end",
+      "drawColorFrame_start", "drawColorFrame_end",      "updateFaceFrame_start",
+      "result_start",         "quaternion2degree_start", "quaternion2degree_end"};
   lines.insert(lines.end(), propertyLines.begin(), propertyLines.end());
   lines.push_back("result_end");
   for (const std::string& line : sampleTail(true)) lines.push_back(line);
@@ -110,10 +106,10 @@ TEST_F(PipelineTest, OneFaceAtBodyTwoFillsItsSlotOnly) {
 
   // The result prints its eight properties (the last one, 7, is no detection result and prints an
   // empty line).
-  EXPECT_EQ(trace.take(), oneFaceCycle({"Happy : Yes", "Engaged : Maybe",
-                                        "Wearing Glsses : Unknown", "Left Eye Closed : No",
-                                        "Right Eye Clsed : No", "Mouth Open : No",
-                                        "Mouse Moved : No", ""}));
+  EXPECT_EQ(trace.take(),
+            oneFaceCycle({"Happy : Yes", "Engaged : Maybe", "Wearing Glsses : Unknown",
+                          "Left Eye Closed : No", "Right Eye Clsed : No", "Mouth Open : No",
+                          "Mouse Moved : No", ""}));
   EXPECT_EQ(faceSourceTrackingId(2), 1002u);
 }
 
@@ -123,7 +119,8 @@ TEST_F(PipelineTest, TwoFacesGiveTwoSamplesEachExtendingTheLast) {
   ASSERT_EQ(samples.size(), 2u);
   expectSample(samples[0], {{1, 10.0, -20.0, 0.0}});
   expectSample(samples[1], {{1, 10.0, -20.0, 0.0}, {4, -15.0, 30.0, 8.0}});
-  // The next cycle starts from zeros again: slot 4 of the last cycle does not reach slot 1's sample.
+  // The next cycle starts from zeros again: slot 4 of the last cycle does not reach slot 1's
+  // sample.
   cycle();
   samples = faceAngles();
   ASSERT_EQ(samples.size(), 2u);

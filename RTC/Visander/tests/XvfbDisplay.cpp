@@ -31,8 +31,8 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
     return;
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> argv{xvfb,       "-displayfd", "1",   "-screen", "0", screen,
-                                "-nolisten", "tcp",        "-noreset"};
+  std::vector<std::string> argv{xvfb,   "-displayfd", "1",   "-screen", "0",
+                                screen, "-nolisten",  "tcp", "-noreset"};
   // A test that crashes must not leave its X server behind.
   const std::string setpriv = onPath("setpriv");
   if (!setpriv.empty()) argv.insert(argv.begin(), {setpriv, "--pdeathsig", "TERM", "--"});

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <pthread.h>
-#include <windows.h>
-
 #include <win32_testing/Faults.h>
+#include <windows.h>
 
 #include <chrono>
 #include <condition_variable>

@@ -1,7 +1,8 @@
 // rtctl against a private naming service and the Echo test program (instances Echo0 and Echo1).
+#include <rtm/idl/RTCRemoteSkel.h>
+
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
-#include <rtm/idl/RTCRemoteSkel.h>
 #include <unistd.h>
 
 #include <climits>
