@@ -63,3 +63,18 @@ function(rtc_component class)
     file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/rtcd.conf INPUT rtcd.conf.in)
   endif()
 endfunction()
+
+# A copy of a component's program whose <Class>Init registers a factory that yields no instance,
+# for tests of the program's create-failure path. LINKS are what the program's sources need.
+#
+#   rtc_no_instance_program(<target> <Class> <program source> [LINKS <lib>...])
+function(rtc_no_instance_program target class program_source)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "LINKS")
+  get_filename_component(source_dir ${program_source} DIRECTORY)
+  add_executable(${target} ${program_source} ${PROJECT_SOURCE_DIR}/testing/src/NoInstanceInit.cpp)
+  target_include_directories(${target} PRIVATE ${source_dir})
+  target_link_libraries(${target} PRIVATE rtm ${arg_LINKS})
+  target_compile_definitions(${target} PRIVATE NO_INSTANCE_TYPE="${class}"
+                                                NO_INSTANCE_INIT=${class}Init)
+  rtc_component_standard(${target})
+endfunction()

@@ -31,10 +31,8 @@ add_dependencies(kestro_component_module_test kestrortc)
 gtest_discover_tests(kestro_component_module_test)
 
 # kestrortccomp's own main with a factory that yields no instance.
-add_executable(kestrortccomp_no_instance src/kestrortccomp.cpp
-  tests/component_no_instance_init.cpp)
-target_link_libraries(kestrortccomp_no_instance PRIVATE rtm kestro_link)
-rtc_component_standard(kestrortccomp_no_instance)
+rtc_no_instance_program(kestrortccomp_no_instance KestroRTC
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/kestrortccomp.cpp LINKS kestro_link)
 
 add_executable(kestro_component_process_test tests/component_process_test.cpp)
 target_link_libraries(kestro_component_process_test PRIVATE basesim_testing GTest::gtest_main)
