@@ -1,6 +1,7 @@
 // The manager's configuration from ./rtc.conf, -f FILE and -o "key: value".
 #include <gtest/gtest.h>
 #include <proc_testing/ProcTesting.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -50,6 +51,19 @@ TEST_F(ManagerConfigTest, FileOptionReplacesRtcConfAndBadInputIsReported) {
   EXPECT_EQ(config.getProperty("exec_cxt.periodic.type"), "ExtTrigExecutionContext");
   EXPECT_NE(err.find("other.conf:2:"), std::string::npos) << err;
   EXPECT_NE(err.find("-o \"missing separator\": malformed"), std::string::npos) << err;
+}
+
+TEST_F(ManagerConfigTest, AFileThatCannotBeReadIsReportedAndLeavesNothingSet) {
+  ASSERT_EQ(mkdir(dir_.file("a-directory.conf").c_str(), 0755), 0);
+  for (const char* name : {"missing.conf", "a-directory.conf"}) {
+    SCOPED_TRACE(name);
+    coil::Properties loaded;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loaded.loadFile(name));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, std::string(name) + ": cannot read configuration file\n");
+    EXPECT_TRUE(loaded.propertyNames().empty());
+  }
 }
 
 }  // namespace
