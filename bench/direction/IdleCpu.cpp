@@ -5,6 +5,7 @@
 // that waking up 1000 times a second costs on this machine.
 //
 // Usage: direction_idle_cpu [SECONDS]
+#include <proc_testing/ProcStat.h>
 #include <proc_testing/ProcTesting.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -29,18 +29,7 @@ struct Usage {
 // utime and stime of /proc/PID/stat (all threads), voluntary_ctxt_switches summed over the threads.
 Usage usageOf(pid_t pid) {
   Usage usage;
-  const std::string stat = proc_testing::readFile("/proc/" + std::to_string(pid) + "/stat");
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) {
-      stime = std::stoull(field);
-      break;
-    }
-  }
-  usage.cpuSeconds = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  usage.cpuSeconds = proc_testing::cpuSecondsOf(pid);
 
   for (const auto& task :
        std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {

@@ -10,6 +10,7 @@
 #include <rtm/idl/ExtendedDataTypesSkel.h>
 // The data types come first: the port templates need their CORBA::Any operators.
 #include <proc_testing/Basesim.h>
+#include <proc_testing/ProcStat.h>
 #include <rtm/DataFlowComponentBase.h>
 #include <rtm/DataOutPort.h>
 #include <rtm/Manager.h>
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,22 +35,6 @@ double monotonicNow() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-// user + system [s] of all threads of the process.
-double cpuSecondsOf(pid_t pid) {
-  const std::string stat = proc_testing::readFile("/proc/" + std::to_string(pid) + "/stat");
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) {
-      stime = std::stoull(field);
-      break;
-    }
-  }
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 // A component of this process whose out-port feeds the driver's "refVel".
@@ -115,9 +99,9 @@ int main(int argc, char** argv) {
 
   // Idle: the (0, 0) command every cycle, basesim's packets integrated.
   const size_t frames0 = base.frames().size();
-  const double cpu0 = cpuSecondsOf(comp.pid()), wall0 = monotonicNow();
+  const double cpu0 = proc_testing::cpuSecondsOf(comp.pid()), wall0 = monotonicNow();
   std::this_thread::sleep_for(std::chrono::duration<double>(cpuSeconds));
-  const double idleCpu = (cpuSecondsOf(comp.pid()) - cpu0) / (monotonicNow() - wall0);
+  const double idleCpu = (proc_testing::cpuSecondsOf(comp.pid()) - cpu0) / (monotonicNow() - wall0);
   const size_t idleFrames = base.frames().size() - frames0;
 
   // Latency: this process's own manager and writer, connected to "refVel".
@@ -140,7 +124,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(4);
   std::uniform_real_distribution<double> gap(0.0, 0.015);  // [s] not in step with the cycle
   std::vector<double> delays, writeTimes;                  // [s]
-  const double cpu1 = cpuSecondsOf(comp.pid()), wall1 = monotonicNow();
+  const double cpu1 = proc_testing::cpuSecondsOf(comp.pid()), wall1 = monotonicNow();
   size_t seen = base.frames().size();
   for (int k = 0; k < samples; ++k) {
     const int value = 1 + k % 90;                         // differs from the one before
@@ -168,7 +152,7 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(gap(random)));
   }
-  const double busyCpu = (cpuSecondsOf(comp.pid()) - cpu1) / (monotonicNow() - wall1);
+  const double busyCpu = (proc_testing::cpuSecondsOf(comp.pid()) - cpu1) / (monotonicNow() - wall1);
 
   manager->terminate();
   comp.signal(SIGINT);

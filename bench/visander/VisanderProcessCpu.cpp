@@ -7,6 +7,7 @@
 //   --program  the VisanderComp to measure (default: this build's), e.g. another build's for a
 //              comparison in the same run
 //   SECONDS    length of the window, after 3 s of warm-up (default 10)
+#include <proc_testing/ProcStat.h>
 #include <proc_testing/ProcTesting.h>
 #include <unistd.h>
 
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,42 +30,18 @@ const int WARM_UP_SECONDS = 3;
 const double DEFAULT_WINDOW_SECONDS = 10.0;
 const double THREAD_SHOWN_PERCENT = 0.5;
 
-struct Ticks {
-  std::string name;
-  unsigned long long ticks = 0;  // utime + stime [clock ticks]
-};
-
-// utime + stime and the name of a /proc/.../stat file; false when it is gone.
-bool readStat(const std::string& path, Ticks* out) {
-  const std::string stat = proc_testing::readFile(path);
-  const std::size_t open = stat.find('('), close = stat.rfind(')');
-  if (open == std::string::npos || close == std::string::npos) return false;
-  out->name = stat.substr(open + 1, close - open - 1);
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) utime = std::stoull(field);
-    if (index == 15) {
-      out->ticks = utime + std::stoull(field);
-      return true;
-    }
-  }
-  return false;
-}
-
 struct Snapshot {
-  Ticks process;
-  std::map<std::string, Ticks> threads;  // by thread id
+  proc_testing::ProcStat process;
+  std::map<std::string, proc_testing::ProcStat> threads;  // by thread id
 };
 
 Snapshot snapshot(pid_t pid) {
   Snapshot s;
   const std::string dir = "/proc/" + std::to_string(pid);
-  readStat(dir + "/stat", &s.process);
+  proc_testing::readProcStat(dir + "/stat", s.process);
   for (const auto& task : std::filesystem::directory_iterator(dir + "/task")) {
-    Ticks t;
-    if (readStat(task.path().string() + "/stat", &t)) {
+    proc_testing::ProcStat t;
+    if (proc_testing::readProcStat(task.path().string() + "/stat", t)) {
       s.threads[task.path().filename().string()] = t;
     }
   }
@@ -108,9 +84,8 @@ bool measure(const std::string& program, const std::string& rtctlPath, int faces
   const std::size_t cyclesAfter = cyclesEnded(comp);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
   auto percent = [&](unsigned long long from, unsigned long long to) {
-    return 100.0 * double(to - from) * tick / wall;
+    return 100.0 * proc_testing::ticksToSeconds(to - from) / wall;
   };
 
   std::printf(

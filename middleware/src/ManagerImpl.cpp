@@ -39,8 +39,8 @@ std::string ManagerImpl::instanceName() const {
   return config_.getProperty("manager.instance_name", kDefaultManagerName);
 }
 
-bool ManagerImpl::startOrb() {
-  if (!CORBA::is_nil(orb_)) return true;
+void ManagerImpl::startOrb() {
+  if (!CORBA::is_nil(orb_)) return;
   const OrbOptions options = orbOptions(config_);
   callTimeoutMs_ = options.callTimeoutMs;
   const std::vector<std::string> arguments = options.arguments();
@@ -60,7 +60,6 @@ bool ManagerImpl::startOrb() {
   }
   naming_.reset(
       new NamingClient(orb_, config_.getProperty("corba.nameservers", kDefaultNameServers)));
-  return true;
 }
 
 void ManagerImpl::loadModules() {
@@ -76,7 +75,7 @@ bool ManagerImpl::activate() {
   std::string error;
   if (!contextRate(config_.getProperty("exec_cxt.periodic.rate"), "manager", rate, error))
     fatal(error);
-  if (!inProcess_ && !startOrb()) return false;
+  if (!inProcess_) startOrb();
   activated_ = true;
   starting_ = true;
   loadModules();

@@ -70,7 +70,8 @@ class ManagerImpl {
   };
 
   ManagerImpl(Manager& owner, const coil::Properties& config, bool in_process);
-  bool startOrb();
+  // Ends the program when the ORB cannot start on corba.endpoint.
+  void startOrb();
   void loadModules();
 
   // The steps of createComponent. With mutex_ held: the numbers after type_name in the names of

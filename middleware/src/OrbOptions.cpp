@@ -14,8 +14,8 @@ constexpr const char* kConnectTimeoutMs = "2000";  // unreachable hosts must not
 // some 40 times a second in every program that receives samples. Our callers make one call per
 // connection at a time, and new connections and shutdown wake the watcher at once.
 constexpr const char* kConnectionWatchPeriodUs = "1000000";
-// Long enough for a busy but healthy reader, short enough that a dead or stopped one stalls the
-// writer only briefly before the connection is dropped.
+// Long enough for a busy but healthy reader, short enough that a stopped one is found out soon and
+// skipped until it answers again.
 constexpr const char* kDefaultCallTimeout = "0.25";  // [s]
 constexpr double kLongestCallTimeout = 3600;         // [s]
 

@@ -2,6 +2,7 @@
 #include "Courier.h"
 
 #include <gtest/gtest.h>
+#include <proc_testing/ProcTesting.h>
 
 #include <chrono>
 #include <mutex>
@@ -90,12 +91,7 @@ class Reader : public RTC::Sink {
 
 template <class Condition>
 bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return proc_testing::waitUntil(condition, std::chrono::seconds(20), std::chrono::milliseconds(1));
 }
 
 Result pushValue(RTC::Courier& courier, int value) {

@@ -40,17 +40,6 @@ long lastGot(Process& reader) {
   return got.empty() ? -1 : got.back();
 }
 
-// Polls condition until it holds or the deadline passes.
-template <class Condition>
-bool waitUntil(Condition condition, proc_testing::Timeout timeout = kReportTimeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 bool consecutive(const std::vector<long>& values) {
   for (size_t i = 1; i < values.size(); ++i)
     if (values[i] != values[i - 1] + 1) return false;
@@ -113,7 +102,8 @@ TEST_F(FailingPeers, AStoppedReaderIsSkippedAndReceivesAgainWhileTheOtherGetsEve
     ASSERT_TRUE(writer().waitForOutput("answers again", Stream::Err, kReportTimeout,
                                        static_cast<int>(stalls_before) + 1))
         << writer().describe();
-    ASSERT_TRUE(waitUntil([&] { return lastGot(readerA()) > last_before + 50; }))
+    ASSERT_TRUE(proc_testing::waitUntil([&] { return lastGot(readerA()) > last_before + 50; },
+                                        kReportTimeout, std::chrono::milliseconds(20)))
         << readerA().describe();
     ASSERT_TRUE(readerBReceivesMore(20)) << readerB().describe();
   }

@@ -88,7 +88,8 @@ rewire)
     >"$run/Azimorex-again.out" 2>"$run/Azimorex-again.err" </dev/null &
   again=$!
   trap 'kill -TERM $again $demo 2>/dev/null || true' EXIT
-  wait_until 60 "the new Azimorex" bash -c "[ \"\$('$rtctl' -n '$ns' state Direction0 2>/dev/null)\" = Inactive ]"
+  state_is() { [ "$(ctl state "$1" 2>/dev/null)" = "$2" ]; }
+  wait_until 60 "the new Azimorex" state_is Direction0 Inactive
   "$root/scripts/wire" -n "$ns" --rtctl "$rtctl" >>"$run/demo.log" 2>&1 || fail "wire after the restart failed"
   wait_until 20 "one connection per pair" one_each
   codes=$(timeout 60 "$rtctl" -n "$ns" print Trevolo0:refVel --count 5 >/dev/null &&
